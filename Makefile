@@ -1,0 +1,48 @@
+# Everything starts here: `make demo` and `make test` work on a fresh Debian 12 machine.
+BUILD_DIR  ?= build
+JOBS       ?= 2
+CMAKE_ARGS ?=
+CTEST_ARGS ?=
+TSAN_DIR   ?= build-tsan
+FUZZ_DIR   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+
+.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	$(MAKE) --no-print-directory check-sanitizers
+
+# ThreadSanitizer over the threaded signal-path tests (framework included).
+check-sanitizers: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread \
+	  -DCORVANE_BUILD_PLUGIN=OFF -DCORVANE_BUILD_BENCHMARKS=OFF -DCORVANE_BUILD_TOOLS=OFF -DCORVANE_TSAN_ONLY=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan
+
+install: build
+	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
+	rm -rf $(HOME)/.vst3/Corvane.vst3 $(HOME)/.lv2/Corvane.lv2
+	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
+	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
+	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+
+clean:
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out

@@ -1,0 +1,16 @@
+# Our own files compile with the framework's recommended warnings, as errors.
+# The framework's module sources keep their own flags.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(CORVANE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wsign-conversion -Wsign-compare
+    -Wunreachable-code -Wcast-align -Wswitch-enum -Wredundant-decls -Woverloaded-virtual
+    -Wreorder -Wzero-as-null-pointer-constant -Wno-ignored-qualifiers -Wno-maybe-uninitialized -Werror)
+else()
+  set(CORVANE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow-all -Wshorten-64-to-32 -Wconversion
+    -Wsign-conversion -Wunreachable-code -Wextra-semi -Woverloaded-virtual -Wreorder
+    -Wzero-as-null-pointer-constant -Winconsistent-missing-destructor-override -Wno-ignored-qualifiers -Werror)
+endif()
+string(REPLACE ";" " " CORVANE_WARNING_FLAGS_STRING "${CORVANE_WARNING_FLAGS}")
+
+function(corvane_strict_warnings)
+  set_property(SOURCE ${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS ${CORVANE_WARNING_FLAGS})
+endfunction()

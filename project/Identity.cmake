@@ -1,0 +1,13 @@
+# The plug-in's identity, defined once: the JUCE plug-in target, the generated
+# identity header (processor name, host-interface layer) and the tools read these.
+set(CORVANE_PRODUCT_NAME "Corvane")
+set(CORVANE_DESCRIPTION "Corvane")
+set(CORVANE_COMPANY_NAME "Tellmark")
+set(CORVANE_BUNDLE_ID "com.Tellmark.Corvane")
+set(CORVANE_MANUFACTURER_CODE "Tlmk")
+set(CORVANE_PLUGIN_CODE "Crvn")
+set(CORVANE_VERSION "1.3.0")
+# A URN needs no domain and never changes with the install location.
+set(CORVANE_LV2_URI "urn:tellmark:corvane")
+# AAX Effect category value; the host-interface layer publishes it.
+set(CORVANE_AAX_CATEGORY_VALUE "0x2000")

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "EnvelopeShaper.h"
+#include "EnvelopeShaper2.h"
+#include "RampHandover.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The transient designer: a fast and a slow envelope of the mono detector, their
+// positive difference turned into a per-sample gain of at least 1.
+class CorvaneAudioProcessor : public juce::AudioProcessor,
+                              private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    CorvaneAudioProcessor();
+    ~CorvaneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void updateParameters();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void collectRampTargets() noexcept;
+
+    float sampleRate = 44100.0f;
+    juce::SmoothedValue<float> smoothedPunch { 0.0f };
+    juce::SmoothedValue<float> smoothedSpeed { 0.0f };
+    juce::SmoothedValue<float> smoothedRelease { 5.0f };
+    juce::SmoothedValue<float> smoothedInput { 0.0f };
+    juce::SmoothedValue<float> smoothedOutput { 0.0f };
+    EnvelopeShaper fastEnvelope;
+    EnvelopeShaper2 slowEnvelope;
+    // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
+    // and dry copies are kept; the result is the same to the bit.
+    juce::AudioBuffer<float> detectorBuffer;
+    juce::AudioBuffer<float> slowBuffer;
+
+    // Targets on their way from parameter changes to the ramps, in parameter order.
+    ramps::TargetMailbox punchTarget { 0.0f };
+    ramps::TargetMailbox speedTarget { 0.0f };
+    ramps::TargetMailbox releaseTarget { 5.0f };
+    ramps::TargetMailbox inputTarget { 0.0f };
+    ramps::TargetMailbox outputTarget { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
+};
