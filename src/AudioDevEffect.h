@@ -23,7 +23,7 @@ namespace follower
 // input in one sample", used whenever the time or the rate is not positive.
 inline float coefficientFor (float timeMs, float sampleRate) noexcept
 {
-    if (! (sampleRate > 0.0f) || ! (timeMs > 0.0f))
+    if (!(sampleRate > 0.0f) || !(timeMs > 0.0f))
         return 1.0f;
 
     const float samples = (timeMs * 0.001f) * sampleRate;
@@ -36,7 +36,7 @@ inline float step (float& envelope, float input, float attackCoefficient, float 
 {
     float coefficient;
 
-    if (! (std::abs (input) <= 3.40282347e+38f))
+    if (!(std::abs (input) <= 3.40282347e+38f))
         return envelope;
 
     if (input > envelope)

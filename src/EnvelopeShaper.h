@@ -7,10 +7,7 @@ class EnvelopeShaper final : public AudioDevEffect
 {
 public:
     void prepareForPlayback (float newSampleRate) override;
-    void processAudioSample (float& sample) override
-    {
-        sample = follower::step (envelope, sample, attackCoefficient, releaseCoefficient);
-    }
+    void processAudioSample (float& sample) override { sample = follower::step (envelope, sample, attackCoefficient, releaseCoefficient); }
 
     float envelope = 0.0f;
     float sampleRate = 44100.0f;

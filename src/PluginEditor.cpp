@@ -1,7 +1,6 @@
 #include "PluginEditor.h"
 
-CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p)
-    : AudioProcessorEditor (&p), audioProcessor (p)
+CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p) : AudioProcessorEditor (&p), audioProcessor (p)
 {
     setSize (800, 400);
 }

@@ -4,11 +4,11 @@
 #include "Parameters.h"
 #include "PluginEditor.h"
 
-CorvaneAudioProcessor::CorvaneAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout())
+CorvaneAudioProcessor::CorvaneAudioProcessor() :
+    AudioProcessor (BusesProperties()
+                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     // Listening starts only once every member exists.
     valueTreeState.addParameterListener (punchID, this);
@@ -30,12 +30,11 @@ CorvaneAudioProcessor::~CorvaneAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
-    auto makeFloat = [] (const juce::String& id, const juce::String& name, float minimum, float maximum,
-                         float interval, float defaultValue) -> std::unique_ptr<juce::RangedAudioParameter>
+    auto makeFloat = [] (const juce::String& id, const juce::String& name, float minimum, float maximum, float interval,
+                         float defaultValue) -> std::unique_ptr<juce::RangedAudioParameter>
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                            juce::NormalisableRange<float> (minimum, maximum, interval, 1.0f),
-                                                            defaultValue);
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, 1.0f), defaultValue);
     };
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;

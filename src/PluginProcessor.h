@@ -8,8 +8,7 @@
 
 // The transient designer: a fast and a slow envelope of the mono detector, their
 // positive difference turned into a per-sample gain of at least 1.
-class CorvaneAudioProcessor : public juce::AudioProcessor,
-                              private juce::AudioProcessorValueTreeState::Listener
+class CorvaneAudioProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     CorvaneAudioProcessor();
@@ -45,11 +44,11 @@ private:
     void collectRampTargets() noexcept;
 
     float sampleRate = 44100.0f;
-    juce::SmoothedValue<float> smoothedPunch { 0.0f };
-    juce::SmoothedValue<float> smoothedSpeed { 0.0f };
-    juce::SmoothedValue<float> smoothedRelease { 5.0f };
-    juce::SmoothedValue<float> smoothedInput { 0.0f };
-    juce::SmoothedValue<float> smoothedOutput { 0.0f };
+    juce::SmoothedValue<float> smoothedPunch{ 0.0f };
+    juce::SmoothedValue<float> smoothedSpeed{ 0.0f };
+    juce::SmoothedValue<float> smoothedRelease{ 5.0f };
+    juce::SmoothedValue<float> smoothedInput{ 0.0f };
+    juce::SmoothedValue<float> smoothedOutput{ 0.0f };
     EnvelopeShaper fastEnvelope;
     EnvelopeShaper2 slowEnvelope;
     // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
@@ -58,11 +57,11 @@ private:
     juce::AudioBuffer<float> slowBuffer;
 
     // Targets on their way from parameter changes to the ramps, in parameter order.
-    ramps::TargetMailbox punchTarget { 0.0f };
-    ramps::TargetMailbox speedTarget { 0.0f };
-    ramps::TargetMailbox releaseTarget { 5.0f };
-    ramps::TargetMailbox inputTarget { 0.0f };
-    ramps::TargetMailbox outputTarget { 0.0f };
+    ramps::TargetMailbox punchTarget{ 0.0f };
+    ramps::TargetMailbox speedTarget{ 0.0f };
+    ramps::TargetMailbox releaseTarget{ 5.0f };
+    ramps::TargetMailbox inputTarget{ 0.0f };
+    ramps::TargetMailbox outputTarget{ 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };

@@ -14,12 +14,12 @@ namespace ramps
 // that every framework version retargets identically).
 inline bool sameTarget (float a, float b) noexcept
 {
-    if (! (std::isfinite (a) && std::isfinite (b)))
+    if (!(std::isfinite (a) && std::isfinite (b)))
         return a == b;
 
     const float difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 // Starts a full-length ramp from the current value towards target, even when the
@@ -35,7 +35,7 @@ inline void restart (juce::SmoothedValue<float>& ramp, float target) noexcept
 // ignored, any other restarts the ramp from where it stands.
 inline void setTarget (juce::SmoothedValue<float>& ramp, float target) noexcept
 {
-    if (! sameTarget (target, ramp.getTargetValue()))
+    if (!sameTarget (target, ramp.getTargetValue()))
         restart (ramp, target);
 }
 
@@ -58,8 +58,8 @@ public:
             if (sameTarget (value, targetOf (current)))
                 return false;
 
-            if (packed.compare_exchange_weak (current, pack (value, generationOf (current) + 1u),
-                                              std::memory_order_acq_rel, std::memory_order_acquire))
+            if (packed.compare_exchange_weak (current, pack (value, generationOf (current) + 1u), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
                 return true;
         }
     }
@@ -90,7 +90,7 @@ private:
     {
         std::uint32_t bits;
         std::memcpy (&bits, &target, sizeof (bits));
-        return (std::uint64_t { generation } << 32) | bits;
+        return (std::uint64_t{ generation } << 32) | bits;
     }
 
     static float targetOf (std::uint64_t word) noexcept

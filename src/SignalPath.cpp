@@ -14,7 +14,7 @@ constexpr float rampSeconds = 0.001f;
 // and results from non-finite input, are left exactly as computed.
 inline float saturated (float result, float input) noexcept
 {
-    if (std::abs (result) <= FLT_MAX || ! (std::abs (input) <= FLT_MAX))
+    if (std::abs (result) <= FLT_MAX || !(std::abs (input) <= FLT_MAX))
         return result;
 
     return input == 0.0f ? 0.0f : std::copysign (FLT_MAX, input);
@@ -41,8 +41,8 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     if (sampleRate > 0.0f)
     {
         const std::pair<juce::SmoothedValue<float>*, ramps::TargetMailbox*> rampsInOrder[] = {
-            { &smoothedPunch, &punchTarget },     { &smoothedSpeed, &speedTarget },   { &smoothedRelease, &releaseTarget },
-            { &smoothedInput, &inputTarget },     { &smoothedOutput, &outputTarget },
+            { &smoothedPunch, &punchTarget }, { &smoothedSpeed, &speedTarget },   { &smoothedRelease, &releaseTarget },
+            { &smoothedInput, &inputTarget }, { &smoothedOutput, &outputTarget },
         };
         const float startValues[] = { 0.0f, 0.0f, 5.0f, 0.0f, 0.0f };
 
@@ -131,7 +131,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             const float left = detector[i];
             detector[i] = (right[i] + left) * 0.5f;
 
-            if (! (std::abs (detector[i]) <= FLT_MAX) && std::abs (left) <= FLT_MAX && std::abs (right[i]) <= FLT_MAX)
+            if (!(std::abs (detector[i]) <= FLT_MAX) && std::abs (left) <= FLT_MAX && std::abs (right[i]) <= FLT_MAX)
                 detector[i] = FLT_MAX;
         }
     }

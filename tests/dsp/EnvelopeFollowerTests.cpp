@@ -139,8 +139,8 @@ TYPED_TEST (EnvelopeFollowerTest, NonFiniteInputLeavesTheEnvelopeAndRecovers)
     follower.processAudioSample (warm);
     const float held = follower.envelope;
 
-    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity() })
+    for (float bad :
+         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
     {
         float sample = bad;
         follower.processAudioSample (sample);

@@ -5,10 +5,7 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-}
+std::unique_ptr<juce::AudioProcessor> makeProcessor() { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); }
 } // namespace
 
 TEST (Lifecycle, FreshProcessorGivesTheFixedAnswers)

@@ -14,10 +14,8 @@ struct ParameterRow
 };
 
 const ParameterRow parameterTable[] = {
-    { "punch", "Punch", 0.0f, 100.0f, 0.01f, 0.0f, 0.0f, "0.00" },
-    { "speed", "Speed", 0.0f, 100.0f, 0.01f, 0.0f, 0.0f, "0.00" },
-    { "release", "Release", 5.0f, 300.0f, 1.0f, 5.0f, 0.0f, "5" },
-    { "input", "Input", -24.0f, 24.0f, 0.01f, 0.0f, 0.5f, "0.00" },
+    { "punch", "Punch", 0.0f, 100.0f, 0.01f, 0.0f, 0.0f, "0.00" },    { "speed", "Speed", 0.0f, 100.0f, 0.01f, 0.0f, 0.0f, "0.00" },
+    { "release", "Release", 5.0f, 300.0f, 1.0f, 5.0f, 0.0f, "5" },    { "input", "Input", -24.0f, 24.0f, 0.01f, 0.0f, 0.5f, "0.00" },
     { "output", "Output", -24.0f, 24.0f, 0.01f, 0.0f, 0.5f, "0.00" },
 };
 
@@ -96,9 +94,8 @@ TEST (Parameters, ValueToTextFollowsTheInterval)
         const char* text;
     };
     const Case cases[] = {
-        { 0, 1.0f, 0, "100.00" }, { 0, 0.0f, 0, "0.00" },    { 2, 0.0f, 0, "5" },
-        { 2, 1.0f, 0, "300" },    { 3, 0.0f, 0, "-24.00" },  { 4, 1.0f, 0, "24.00" },
-        { 0, 1.0f, 3, "100" },    { 3, 0.0f, 2, "-2" },      { 1, 0.1234f, 0, "12.34" },
+        { 0, 1.0f, 0, "100.00" }, { 0, 0.0f, 0, "0.00" }, { 2, 0.0f, 0, "5" },  { 2, 1.0f, 0, "300" },      { 3, 0.0f, 0, "-24.00" },
+        { 4, 1.0f, 0, "24.00" },  { 0, 1.0f, 3, "100" },  { 3, 0.0f, 2, "-2" }, { 1, 0.1234f, 0, "12.34" },
     };
 
     for (const auto& c : cases)
@@ -116,9 +113,8 @@ TEST (Parameters, TextToValueClampsAndReadsTheLeadingNumber)
         float expected; // range value after setting
     };
     const Case cases[] = {
-        { 3, "-30", -24.0f },    { 2, "400", 300.0f },  { 2, "abc", 5.0f },  { 0, "abc", 0.0f },
-        { 0, "  42.5", 42.5f },  { 4, "3 dB", 3.0f },   { 2, "7.4", 7.0f },  { 2, "7.6", 8.0f },
-        { 3, "1.234", 1.23f },   { 1, "100", 100.0f },
+        { 3, "-30", -24.0f }, { 2, "400", 300.0f }, { 2, "abc", 5.0f }, { 0, "abc", 0.0f },    { 0, "  42.5", 42.5f },
+        { 4, "3 dB", 3.0f },  { 2, "7.4", 7.0f },   { 2, "7.6", 8.0f }, { 3, "1.234", 1.23f }, { 1, "100", 100.0f },
     };
 
     for (const auto& c : cases)
