@@ -26,8 +26,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The GUI tests need a display: the whole suite runs under a private Xvfb.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 	$(MAKE) --no-print-directory check-sanitizers
 
 # ThreadSanitizer over the threaded signal-path tests (framework included).
@@ -43,6 +44,9 @@ install: build
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+
+bench: build
+	$(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out
