@@ -37,6 +37,16 @@ public:
     void updateParameters();
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // Read-only views of the audio thread's state, for diagnostics and tests;
+    // read them only from the thread that processes.
+    const EnvelopeShaper& getFastEnvelope() const noexcept { return fastEnvelope; }
+    const EnvelopeShaper2& getSlowEnvelope() const noexcept { return slowEnvelope; }
+    const juce::SmoothedValue<float>& getSmoothedPunch() const noexcept { return smoothedPunch; }
+    const juce::SmoothedValue<float>& getSmoothedSpeed() const noexcept { return smoothedSpeed; }
+    const juce::SmoothedValue<float>& getSmoothedRelease() const noexcept { return smoothedRelease; }
+    const juce::SmoothedValue<float>& getSmoothedInput() const noexcept { return smoothedInput; }
+    const juce::SmoothedValue<float>& getSmoothedOutput() const noexcept { return smoothedOutput; }
+
     juce::AudioProcessorValueTreeState valueTreeState;
 
 private:

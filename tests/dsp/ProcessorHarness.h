@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Parameters.h"
+#include "PluginProcessor.h"
+#include "ReferenceModel.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Drives the real processor the way a host does: layout, prepare, parameters
+// through their normalised values, then blocks of a chosen size.
+class ProcessorHarness
+{
+public:
+    using Signal = std::vector<std::vector<float>>;
+
+    explicit ProcessorHarness (int numChannels)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+    }
+
+    void prepare (double rate, int maximumBlock) { processor.prepareToPlay (rate, maximumBlock); }
+
+    void set (const juce::String& id, float value)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void set (const model::Settings& s)
+    {
+        set (punchID, s.punch);
+        set (speedID, s.speed);
+        set (releaseID, s.release);
+        set (inputID, s.input);
+        set (outputID, s.output);
+    }
+
+    // The values the parameters actually took, after snapping to their intervals.
+    model::Settings currentSettings() const
+    {
+        auto value = [this] (const juce::String& id) { return processor.valueTreeState.getRawParameterValue (id)->load(); };
+        return { value (punchID), value (speedID), value (releaseID), value (inputID), value (outputID) };
+    }
+
+    // Processes the signal in place, cut into blocks of blockSize samples.
+    void process (Signal& signal, int blockSize)
+    {
+        const int total = static_cast<int> (signal[0].size());
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const int n = std::min (blockSize, total - start);
+            processBlock (signal, start, n, midi);
+        }
+    }
+
+    void processBlock (Signal& signal, int start, int n, juce::MidiBuffer& midi)
+    {
+        float* pointers[2] = {};
+        for (size_t c = 0; c < signal.size(); ++c)
+            pointers[c] = signal[c].data() + start;
+        juce::AudioBuffer<float> block (pointers, static_cast<int> (signal.size()), n);
+        processor.processBlock (block, midi);
+    }
+
+    CorvaneAudioProcessor processor;
+};
+
+// The same run through the reference model, block by block.
+inline void processModel (model::Pipeline& pipeline, ProcessorHarness::Signal& signal, int blockSize)
+{
+    const size_t total = signal[0].size();
+
+    for (size_t start = 0; start < total; start += static_cast<size_t> (blockSize))
+    {
+        const size_t n = std::min (static_cast<size_t> (blockSize), total - start);
+        ProcessorHarness::Signal block;
+        for (auto& channel : signal)
+            block.emplace_back (channel.begin() + static_cast<long> (start), channel.begin() + static_cast<long> (start + n));
+        pipeline.process (block);
+        for (size_t c = 0; c < signal.size(); ++c)
+            std::copy (block[c].begin(), block[c].end(), signal[c].begin() + static_cast<long> (start));
+    }
+}
+
+// A deterministic drum-like test signal: decaying noise bursts and tones over a quiet bed.
+inline ProcessorHarness::Signal drumSignal (int numChannels, int numSamples, double rate, float level = 0.8f)
+{
+    ProcessorHarness::Signal signal (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (numSamples)));
+    juce::Random random (1234);
+    const int period = std::max (1, static_cast<int> (rate * 0.125));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int hit = i % period;
+        const float decay = std::exp (-static_cast<float> (hit) / static_cast<float> (rate * 0.03));
+        const float tone = std::sin (static_cast<float> (2.0 * juce::MathConstants<double>::pi * 60.0 * hit / rate));
+        const float noise = random.nextFloat() * 2.0f - 1.0f;
+        const float bed = 0.05f * std::sin (static_cast<float> (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+
+        for (int c = 0; c < numChannels; ++c)
+            signal[static_cast<size_t> (c)][static_cast<size_t> (i)] =
+                level * decay * (0.7f * tone + 0.3f * noise * (c == 0 ? 1.0f : 0.6f)) + bed;
+    }
+    return signal;
+}
