@@ -1,0 +1,75 @@
+#include "ProcessorHarness.h"
+#include "support/RealtimeCounters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Signal = ProcessorHarness::Signal;
+constexpr int maximumBlock = 512;
+} // namespace
+
+TEST (Realtime, CountersSeeAllocationsLocksAndIo)
+{
+    realtime::ScopedRealtimeCheck check;
+    auto* leak = new std::vector<float> (100);
+    delete leak;
+    juce::CriticalSection lock;
+    lock.enter();
+    lock.exit();
+    const auto counts = check.counts();
+    EXPECT_GE (counts.allocations, 2);
+    EXPECT_GE (counts.deallocations, 2);
+    EXPECT_GE (counts.locks, 1);
+}
+
+TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedSize)
+{
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
+        ProcessorHarness harness (channels);
+        harness.prepare (48000.0, maximumBlock);
+
+        auto signal = drumSignal (channels, maximumBlock, 48000.0);
+        juce::MidiBuffer midi;
+        for (int n = 1; n <= maximumBlock; ++n)
+        {
+            // Parameters move between blocks, so ramps and coefficients keep changing.
+            harness.set ({ static_cast<float> (n % 101), static_cast<float> ((n * 7) % 101), static_cast<float> (5 + n % 296),
+                           static_cast<float> (n % 49 - 24), static_cast<float> (24 - n % 49) });
+            auto block = signal;
+
+            realtime::ScopedRealtimeCheck check;
+            harness.processBlock (block, 0, n, midi);
+            const auto counts = check.counts();
+            ASSERT_EQ (counts.allocations, 0) << "block of " << n;
+            ASSERT_EQ (counts.deallocations, 0) << "block of " << n;
+            ASSERT_EQ (counts.locks, 0) << "block of " << n;
+            ASSERT_EQ (counts.io, 0) << "block of " << n;
+        }
+    }
+}
+
+TEST (Realtime, ABlockLargerThanAnnouncedIsStillProcessedCorrectly)
+{
+    ProcessorHarness harness (2);
+    harness.prepare (44100.0, 64);
+    harness.set ({ 90.0f, 10.0f, 40.0f, 0.0f, 0.0f });
+    model::Pipeline reference;
+    reference.prepare (44100.0f, harness.currentSettings());
+
+    auto actual = drumSignal (2, 64 * 40, 44100.0);
+    auto expected = actual;
+    {
+        // Growing the working buffers is the one allocation allowed; seeing it
+        // also shows the counters watch this code path.
+        realtime::ScopedRealtimeCheck check;
+        harness.process (actual, 640);
+        EXPECT_GT (check.counts().allocations, 0);
+    }
+    processModel (reference, expected, 640);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < actual[c].size(); ++i)
+            ASSERT_NEAR (actual[c][i], expected[c][i], 1.0e-6f * std::max (1.0f, std::abs (expected[c][i])));
+}
