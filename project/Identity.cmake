@@ -9,5 +9,7 @@ set(CORVANE_PLUGIN_CODE "Crvn")
 set(CORVANE_VERSION "1.3.0")
 # A URN needs no domain and never changes with the install location.
 set(CORVANE_LV2_URI "urn:tellmark:corvane")
-# AAX Effect category value; the host-interface layer publishes it.
+# AAX Effect category: its name for the framework's AAX target, its value for our
+# host-interface layer.
+set(CORVANE_AAX_CATEGORY "AAX_ePlugInCategory_Effect")
 set(CORVANE_AAX_CATEGORY_VALUE "0x2000")
