@@ -1,0 +1,98 @@
+// Draws the editor's skin: a 1600 × 800 opaque PNG, twice the window's size.
+//   corvane-skin-gen OUT.png [FONT_DIR]
+// FONT_DIR holds Lato (Debian's fonts-lato); the output is the same on every run.
+#include "CorvaneIdentity.h"
+#include "Illustration.h"
+#include "SkinCanvas.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+// Flat knob bodies; the knobs' thumbs travel inside them.
+const juce::Colour discColour (0xffd6c80c);
+
+struct Disc
+{
+    float centreX, centreY, diameter;
+};
+
+struct Caption
+{
+    juce::String text;
+    juce::Rectangle<float> ink; // window pixels: x, y, width, height of the letters
+};
+
+void drawControlsArea (juce::Graphics& g, const juce::Font& title, const juce::Font& subtitle, const juce::Font& caption)
+{
+    g.setColour (juce::Colours::white);
+    skin::fillFittedText (g, juce::String (corvane::identity::productName).toUpperCase(), title, { 374, 39, 341, 57 });
+    skin::fillFittedText (g, "TRANSIENT DESIGNER", subtitle, { 430, 107, 228, 17 });
+
+    const Caption captions[] = {
+        { "SPEED", { 381, 331, 62, 16 } }, { "PUNCH", { 512, 331, 64, 16 } }, { "RELEASE", { 633, 331, 87, 16 } },
+        { "IN:", { 660, 170, 19, 13 } },   { "OUT:", { 660, 200, 34, 12 } },
+    };
+    for (const auto& c : captions)
+        skin::fillFittedText (g, c.text, caption, c.ink);
+
+    const Disc discs[] = { { 545, 242, 152 }, { 413, 291, 58 }, { 677, 291, 58 } };
+    g.setColour (discColour);
+    for (const auto& d : discs)
+        g.fillEllipse (d.centreX - d.diameter / 2, d.centreY - d.diameter / 2, d.diameter, d.diameter);
+}
+
+juce::Image drawSkin (const juce::File& fontDir)
+{
+    const auto black = skin::loadFont (fontDir.getChildFile ("Lato-Black.ttf"));
+    const auto bold = skin::loadFont (fontDir.getChildFile ("Lato-Bold.ttf"));
+    const auto regular = skin::loadFont (fontDir.getChildFile ("Lato-Regular.ttf"));
+
+    const int width = static_cast<int> (skin::windowWidth * skin::skinScale);
+    const int height = static_cast<int> (skin::windowHeight * skin::skinScale);
+    juce::Image canvas (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (canvas);
+        g.fillAll (juce::Colours::black);
+    }
+
+    skin::drawIllustration (canvas);
+
+    juce::Graphics g (canvas);
+    g.addTransform (juce::AffineTransform::scale (skin::skinScale));
+    g.setColour (juce::Colours::white);
+    skin::fillFittedText (g, juce::String (corvane::identity::companyName).toUpperCase(), bold, { 14, 12, 74, 9 });
+    drawControlsArea (g, black, regular, bold);
+    return canvas;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2 || argc > 3)
+    {
+        std::cerr << "usage: corvane-skin-gen OUT.png [FONT_DIR]\n";
+        return 2;
+    }
+
+    try
+    {
+        const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+        const juce::File fontDir (argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])
+                                           : juce::File ("/usr/share/fonts/truetype/lato"));
+        const auto skinImage = drawSkin (fontDir);
+
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat png;
+        if (stream.failedToOpen() || !png.writeImageToStream (skinImage, stream))
+            throw std::runtime_error ("cannot write " + out.getFullPathName().toStdString());
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "corvane-skin-gen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
