@@ -2,7 +2,8 @@
 
 #include "PluginProcessor.h"
 
-// The plug-in window: fixed 800 × 400.
+// The plug-in window: a fixed 800 × 400 skin with three knobs (punch, speed,
+// release) and two typed-in decibel boxes (input, output trims).
 class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -13,6 +14,20 @@ public:
     void resized() override;
 
 private:
+    void initializeControls();
+
+    juce::Slider punchSlider;
+    juce::Slider speedSlider;
+    juce::Slider releaseSlider;
+    juce::Label inputLabel;
+    juce::Label outputLabel;
+
+    // Declared after the sliders so they are destroyed first and never outlive them.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> punchAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> speedAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> releaseAttachment;
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
     CorvaneAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessorEditor)
