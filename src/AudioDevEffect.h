@@ -34,19 +34,15 @@ inline float coefficientFor (float timeMs, float sampleRate) noexcept
 // untouched: otherwise one infinite sample would poison it with inf, then NaN.
 inline float step (float& envelope, float input, float attackCoefficient, float releaseCoefficient) noexcept
 {
-    float coefficient;
-
     if (!(std::abs (input) <= 3.40282347e+38f))
         return envelope;
 
-    if (input > envelope)
-        coefficient = attackCoefficient;
-    else if (input <= envelope)
-        coefficient = releaseCoefficient;
-    else
-        return envelope;
-
+    // Above the envelope: attack; at or below: release. A NaN envelope takes the
+    // release branch and stays NaN, as leaving it unchanged would. Written as a
+    // select so the audio loop does not branch on the signal.
+    const float coefficient = input > envelope ? attackCoefficient : releaseCoefficient;
     envelope = envelope + (input - envelope) * coefficient;
     return envelope;
 }
+
 } // namespace follower

@@ -14,21 +14,16 @@ constexpr float rampSeconds = 0.001f;
 // and results from non-finite input, are left exactly as computed.
 inline float saturated (float result, float input) noexcept
 {
-    if (std::abs (result) <= FLT_MAX || !(std::abs (input) <= FLT_MAX))
-        return result;
-
-    return input == 0.0f ? 0.0f : std::copysign (FLT_MAX, input);
+    // Selects rather than branches, so the loops around it vectorise.
+    const bool overflowed = !(std::abs (result) <= FLT_MAX) && std::abs (input) <= FLT_MAX;
+    const float limit = input == 0.0f ? 0.0f : std::copysign (FLT_MAX, input);
+    return overflowed ? limit : result;
 }
 
-void applyGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float gain) noexcept
+void applyGain (float* samples, int numSamples, float gain) noexcept
 {
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = saturated (samples[i] * gain, samples[i]);
-    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = saturated (samples[i] * gain, samples[i]);
 }
 } // namespace
 
@@ -103,14 +98,51 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (numSamples <= 0 || numOut <= 0)
         return;
 
-    applyGain (buffer, numOut, numSamples, juce::Decibels::decibelsToGain (smoothedInput.getNextValue()));
+    const float inputGain = juce::Decibels::decibelsToGain (smoothedInput.getNextValue());
 
-    // Flush-to-zero covers the detector, the shaping and the output trim only.
+    // Growing is the only allocation, and only for a block larger than announced.
+    detectorBuffer.setSize (1, numSamples, false, false, true);
+    slowBuffer.setSize (1, numSamples, false, false, true);
+    auto* detector = detectorBuffer.getWritePointer (0);
+    auto* slow = slowBuffer.getWritePointer (0);
+
+    // Input trim, before flush-to-zero is switched on, fused with the rectified
+    // mono detector (the mean of the first two trimmed channels).
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numIn >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int channel = 2; channel < numOut; ++channel)
+        applyGain (buffer.getWritePointer (channel), numSamples, inputGain);
+
+    if (right != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = saturated (left[i] * inputGain, left[i]);
+            const float r = saturated (right[i] * inputGain, right[i]);
+            left[i] = l;
+            right[i] = r;
+            float mono = (r + l) * 0.5f;
+
+            if (!(std::abs (mono) <= FLT_MAX) && std::abs (l) <= FLT_MAX && std::abs (r) <= FLT_MAX)
+                mono = FLT_MAX;
+
+            // A subnormal here reads as zero in the followers, which run with
+            // denormals-are-zero: the same as flushing it now.
+            detector[i] = std::abs (mono);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = saturated (left[i] * inputGain, left[i]);
+            detector[i] = std::abs (left[i]);
+        }
+    }
+
+    // Flush-to-zero covers the followers, the shaping and the output trim only.
     const juce::ScopedNoDenormals noDenormals;
-
-    detectorBuffer.setSize (numOut, numSamples, false, false, true);
-    for (int channel = 0; channel < numOut; ++channel)
-        detectorBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     slowEnvelope.attackTime = slowAttackMs;
     slowEnvelope.releaseTime = smoothedRelease.getNextValue();
@@ -120,67 +152,59 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     fastEnvelope.releaseTime = smoothedRelease.getNextValue();
     fastEnvelope.prepareForPlayback (fastEnvelope.sampleRate);
 
-    auto* detector = detectorBuffer.getWritePointer (0);
-
-    if (numIn >= 2)
-    {
-        const auto* right = detectorBuffer.getReadPointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float left = detector[i];
-            detector[i] = (right[i] + left) * 0.5f;
-
-            if (!(std::abs (detector[i]) <= FLT_MAX) && std::abs (left) <= FLT_MAX && std::abs (right[i]) <= FLT_MAX)
-                detector[i] = FLT_MAX;
-        }
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        detector[i] = std::abs (detector[i]);
-
-    detectorBuffer.setSize (1, numSamples, true, false, true);
-    detector = detectorBuffer.getWritePointer (0);
-
-    slowBuffer.setSize (1, numSamples, false, false, true);
-    slowBuffer.copyFrom (0, 0, detectorBuffer, 0, 0, numSamples);
-    auto* slow = slowBuffer.getWritePointer (0);
-
     for (int i = 0; i < numSamples; ++i)
     {
-        fastEnvelope.processAudioSample (detector[i]);
+        slow[i] = detector[i];
         slowEnvelope.processAudioSample (slow[i]);
+        fastEnvelope.processAudioSample (detector[i]);
     }
 
+    // d = max(fast − slow·gSlow, 0)·gPunch, then the shaping factor 2^d, shared by
+    // every channel.
     const float slowGain = juce::Decibels::decibelsToGain (smoothedSpeed.getNextValue() / 100.0f * 6.0f);
-    for (int i = 0; i < numSamples; ++i)
-        slow[i] *= slowGain;
+    const float punchGain = juce::Decibels::decibelsToGain (smoothedPunch.getNextValue() / 100.0f * 16.0f);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float difference = detector[i] - slow[i];
-        detector[i] = difference < 0.0f ? 0.0f : difference;
+        const float difference = detector[i] - slow[i] * slowGain;
+        detector[i] = std::exp2 ((difference < 0.0f ? 0.0f : difference) * punchGain);
     }
 
-    const float punchGain = juce::Decibels::decibelsToGain (smoothedPunch.getNextValue() / 100.0f * 16.0f);
-    for (int i = 0; i < numSamples; ++i)
-        detector[i] *= punchGain;
+    // x + 2(2^d·x − x) per channel, then the output trim.
+    const float outputGain = juce::Decibels::decibelsToGain (smoothedOutput.getNextValue());
 
-    // 2^d is the same for every channel: compute it once per sample.
-    for (int i = 0; i < numSamples; ++i)
-        detector[i] = std::exp2 (detector[i]);
+    // The plain arithmetic runs into scratch space (the slow envelope is no longer
+    // needed) in a loop that vectorises; only a block whose arithmetic overflowed
+    // is redone with saturation, from the untouched trimmed input.
+    auto* scratch = slow;
 
     for (int channel = 0; channel < numIn; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+        int overflowed = 0;
 
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = samples[i];
-            const float wet = (detector[i] * x - x) * 2.0f;
-            samples[i] = saturated (wet + x, x);
+            const float y = ((detector[i] * x - x) * 2.0f + x) * outputGain;
+            scratch[i] = y;
+            overflowed |= std::abs (y) <= FLT_MAX ? 0 : 1;
+        }
+
+        if (overflowed == 0)
+        {
+            std::copy (scratch, scratch + numSamples, samples);
+            continue;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = samples[i];
+            const float shaped = saturated ((detector[i] * x - x) * 2.0f + x, x);
+            samples[i] = saturated (shaped * outputGain, shaped);
         }
     }
 
-    applyGain (buffer, numOut, numSamples, juce::Decibels::decibelsToGain (smoothedOutput.getNextValue()));
+    for (int channel = numIn; channel < numOut; ++channel)
+        applyGain (buffer.getWritePointer (channel), numSamples, outputGain);
 }
