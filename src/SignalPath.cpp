@@ -51,9 +51,8 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     }
 
     // Storage for the largest announced block, so processing never allocates.
-    const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     const int samples = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    detectorBuffer.setSize (channels, samples, false, false, true);
+    detectorBuffer.setSize (1, samples, false, false, true);
     slowBuffer.setSize (1, samples, false, false, true);
 
     updateParameters();
