@@ -76,3 +76,31 @@ TEST (Lifecycle, EditorIsAFixedSizeWindowOwnedByTheCaller)
     EXPECT_EQ (editor->getWidth(), 800);
     EXPECT_EQ (editor->getHeight(), 400);
 }
+
+TEST (Lifecycle, EveryParameterNotifiesTheProcessor)
+{
+    struct Case
+    {
+        const juce::String& id;
+        float value;
+        const juce::SmoothedValue<float>& (CorvaneAudioProcessor::*ramp)() const noexcept;
+    };
+    const Case cases[] = {
+        { punchID, 42.0f, &CorvaneAudioProcessor::getSmoothedPunch },      { speedID, 17.0f, &CorvaneAudioProcessor::getSmoothedSpeed },
+        { releaseID, 120.0f, &CorvaneAudioProcessor::getSmoothedRelease }, { inputID, -6.0f, &CorvaneAudioProcessor::getSmoothedInput },
+        { outputID, 9.0f, &CorvaneAudioProcessor::getSmoothedOutput },
+    };
+
+    CorvaneAudioProcessor processor;
+    juce::AudioBuffer<float> block (2, 16);
+    juce::MidiBuffer midi;
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (c.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.value));
+        block.clear();
+        processor.processBlock (block, midi); // unprepared: no ramp, the value arrives at once
+        EXPECT_EQ ((processor.*c.ramp)().getTargetValue(), c.value) << c.id;
+    }
+}
