@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot bench clean
+.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean
 
 all: build
 
@@ -44,6 +44,17 @@ install: build
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+
+# The real window: the Standalone app under a private Xvfb, captured to out/screenshot.png.
+screenshot: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Corvane_Standalone
+	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/screenshot.sh \
+	  $(BUILD_DIR)/Corvane_artefacts/Release/Standalone/Corvane out/screenshot.png
+
+# Redraws the editor's skin into resources/ (commit the result).
+skin: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-skin-gen
+	$(BUILD_DIR)/tools/skin/corvane-skin-gen resources/CorvaneSkin.png
 
 bench: build
 	$(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
