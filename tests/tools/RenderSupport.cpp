@@ -1,0 +1,190 @@
+#include "RenderSupport.h"
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+
+namespace render_test
+{
+ScratchFolder::ScratchFolder()
+    // Named per process: ctest runs several of these test processes at once.
+    :
+    folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("corvane-render-test-" + juce::String (static_cast<int> (getpid())) + "-" +
+                                              juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                          {}, false))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.setReadOnly (false, true);
+    folder.deleteRecursively();
+}
+
+juce::StringArray ScratchFolder::listing() const
+{
+    // Hidden files included: that is where an unfinished output would hide.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+juce::AudioBuffer<float> burstSignal (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (1234);
+    const int spacing = static_cast<int> (sampleRate * 0.125);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int hit = i / spacing;
+        const double t = static_cast<double> (i % spacing) / sampleRate;
+        const double level = 0.2 + 0.15 * (hit % 4);
+        const double burst =
+            level * std::exp (-t / 0.03) * (std::sin (6.283185 * (180.0 + 90.0 * hit) * t) + 0.4 * (random.nextFloat() - 0.5));
+        const double bed = 0.05 * std::sin (6.283185 * 55.0 * static_cast<double> (i) / sampleRate);
+
+        for (int c = 0; c < numChannels; ++c)
+            buffer.setSample (c, i, static_cast<float> (c == 0 ? burst + bed : 0.8 * burst - bed));
+    }
+
+    return buffer;
+}
+
+namespace
+{
+juce::AudioFormatManager& formats()
+{
+    static juce::AudioFormatManager manager;
+    static const bool registered = []
+    {
+        manager.registerBasicFormats();
+        return true;
+    }();
+    juce::ignoreUnused (registered);
+    return manager;
+}
+} // namespace
+
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
+{
+    auto* format = formats().findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr) << file.getFileName();
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), bitsPerSample, {}, 5));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    ASSERT_NE (writer, nullptr) << file.getFileName() << " at " << bitsPerSample << " bits";
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+}
+
+Audio readAudio (const juce::File& file)
+{
+    Audio audio;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return audio;
+    }
+
+    audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (audio.samples.getArrayOfWritePointers(), audio.samples.getNumChannels(), 0, audio.samples.getNumSamples());
+    audio.sampleRate = reader->sampleRate;
+    audio.bitsPerSample = static_cast<int> (reader->bitsPerSample);
+    audio.floatingPoint = reader->usesFloatingPointData;
+    audio.format = reader->getFormatName();
+    return audio;
+}
+
+Run runRender (const juce::StringArray& args)
+{
+    juce::StringArray command (CORVANE_RENDER_EXE);
+    command.addArray (args);
+    juce::ChildProcess process;
+    Run run;
+
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        ADD_FAILURE() << "cannot start " << CORVANE_RENDER_EXE;
+        return run;
+    }
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+juce::AudioBuffer<float> processLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                           const Settings& settings, int prerollBlocks, const juce::MemoryBlock* state)
+{
+    CorvaneAudioProcessor processor;
+    const int numChannels = input.getNumChannels();
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    EXPECT_TRUE (processor.setBusesLayout (layout));
+
+    if (state != nullptr)
+        processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> silence (numChannels, blockSize);
+    for (int i = 0; i < prerollBlocks; ++i)
+    {
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+
+    juce::AudioBuffer<float> output (input);
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        float* channels[2] = {};
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = output.getWritePointer (c, start);
+
+        juce::AudioBuffer<float> block (channels, numChannels, std::min (blockSize, output.getNumSamples() - start));
+        processor.processBlock (block, midi);
+    }
+
+    return output;
+}
+
+int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return std::max (a.getNumSamples(), b.getNumSamples()) * std::max (a.getNumChannels(), b.getNumChannels());
+
+    int differences = 0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differences += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
+
+    return differences;
+}
+} // namespace render_test

@@ -1,0 +1,320 @@
+#include "Renderer.h"
+
+#include "GainPlot.h"
+#include "ProcessorSetup.h"
+#include "RenderFiles.h"
+
+namespace corvane::render
+{
+namespace
+{
+AudioDescription describe (const juce::AudioFormatReader& reader)
+{
+    return { shortFormatName (reader.getFormatName()),
+             static_cast<int> (reader.bitsPerSample),
+             reader.usesFloatingPointData,
+             static_cast<int> (reader.numChannels),
+             reader.sampleRate,
+             reader.lengthInSamples };
+}
+
+double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+
+class Render
+{
+public:
+    Render (const Options& o, const ProgressCallback& p) : options (o), progress (p) { formats.registerBasicFormats(); }
+
+    Outcome run()
+    {
+        Outcome outcome;
+        auto failure = prepare();
+
+        if (!failure)
+            failure = process();
+
+        if (failure)
+        {
+            outcome.exitCode = failure->exitCode;
+            outcome.error = failure->message;
+            return outcome;
+        }
+
+        outcome.report = std::move (report);
+        return outcome;
+    }
+
+private:
+    std::optional<Failure> prepare()
+    {
+        if (auto error = checkParameterRanges (processor, options); error.isNotEmpty())
+            return Failure{ exitUsage, error };
+
+        if (auto failure = checkInput (options.input))
+            return failure;
+
+        const std::pair<juce::File, juce::String> outputs[] = { { options.output, "output" },
+                                                                { options.plot, "--plot file" },
+                                                                { options.stateOut, "--save-state file" } };
+        for (size_t i = 0; i < std::size (outputs); ++i)
+        {
+            if (outputs[i].first == juce::File())
+                continue;
+
+            if (auto failure = checkOutputPath (outputs[i].first, outputs[i].second, options.input))
+                return failure;
+
+            for (size_t j = 0; j < i; ++j)
+                if (outputs[j].first != juce::File() && sameFile (outputs[i].first, outputs[j].first))
+                    return Failure{ exitUsage,
+                                    outputs[i].second + " " + quoted (outputs[i].first) + " is the same file as the " + outputs[j].second };
+        }
+
+        reader.reset (formats.createReaderFor (options.input));
+
+        if (reader == nullptr)
+            return Failure{ exitFailed,
+                            "cannot decode " + quoted (options.input) + ": not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged" };
+
+        if (reader->numChannels > 2)
+            return Failure{ exitFailed, quoted (options.input) + " has " + juce::String (reader->numChannels) +
+                                            " channels; Corvane processes mono or stereo only" };
+
+        if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
+            return Failure{ exitFailed, "cannot decode " + quoted (options.input) + ": its header is damaged" };
+
+        auto format = chooseOutputFormat (formats, options, *reader);
+
+        if (auto* failure = std::get_if<Failure> (&format))
+            return *failure;
+
+        outputFormat = std::get<OutputFormat> (format);
+
+        if (options.stateIn != juce::File())
+            if (auto error = loadState (processor, options.stateIn); error.isNotEmpty())
+                return Failure{ exitFailed, error };
+
+        applyParameters (processor, options);
+        return openOutputs();
+    }
+
+    std::optional<Failure> openOutputs()
+    {
+        const auto cannotWrite = [] (const juce::File& target) {
+            return Failure{ exitFailed, "cannot write into folder " + quoted (target.getParentDirectory()) };
+        };
+
+        audioFile.emplace (options.output);
+        auto stream = audioFile->open();
+
+        if (stream == nullptr)
+            return cannotWrite (options.output);
+
+        const int numChannels = static_cast<int> (reader->numChannels);
+        audioStream = stream.get();
+        writer = createWriter (outputFormat, stream, reader->sampleRate, numChannels);
+
+        if (writer == nullptr)
+            return Failure{ exitFailed, "the " + shortFormatName (outputFormat.format->getFormatName()) + " writer cannot store " +
+                                            juce::String (numChannels) + " channels at " + juce::String (reader->sampleRate) + " Hz, " +
+                                            juce::String (outputFormat.bitsPerSample) + " bits" };
+
+        if (options.plot != juce::File())
+        {
+            plotFile.emplace (options.plot);
+            if ((plotStream = plotFile->open()) == nullptr)
+                return cannotWrite (options.plot);
+        }
+
+        if (options.stateOut != juce::File())
+        {
+            stateFile.emplace (options.stateOut);
+            if ((stateStream = stateFile->open()) == nullptr)
+                return cannotWrite (options.stateOut);
+        }
+
+        return {};
+    }
+
+    std::optional<Failure> process()
+    {
+        const int numChannels = static_cast<int> (reader->numChannels);
+        const double sampleRate = reader->sampleRate;
+        const int blockSize = options.blockSize;
+
+        if (!setChannelLayout (processor, numChannels))
+            return Failure{ exitFailed, "the processor refused a " + juce::String (numChannels) + "-channel layout" };
+
+        // What a host does before playback: announce rate and block size, then prepare.
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        Analysis analysis (reader->lengthInSamples, options.plot != juce::File() ? plotColumns : 0);
+        const auto total = reader->lengthInSamples;
+        const double started = now();
+        double processing = 0.0;
+
+        // Pre-roll: whole blocks of silence, processed and dropped.
+        block.clear();
+        const auto prerollBlocks = static_cast<int> (std::ceil (options.prerollSeconds * sampleRate / blockSize));
+        for (int i = 0; i < prerollBlocks; ++i)
+            processor.processBlock (block, midi);
+        block.clear();
+
+        for (juce::int64 position = 0; position < total; position += blockSize)
+        {
+            const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
+
+            if (!reader->read (block.getArrayOfWritePointers(), numChannels, position, n))
+                return Failure{ exitFailed, "reading " + quoted (options.input) + " failed at " +
+                                                juce::String (static_cast<double> (position) / sampleRate, 3) + " s" };
+
+            for (int c = 0; c < numChannels; ++c)
+                dry.copyFrom (c, 0, block, c, 0, n);
+
+            // The host hands over exactly n samples; the last block may be shorter.
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
+            const double before = now();
+            processor.processBlock (view, midi);
+            processing += now() - before;
+
+            analysis.addBlock (dry.getArrayOfReadPointers(), view.getArrayOfReadPointers(), numChannels, n);
+
+            if (!writer->writeFromAudioSampleBuffer (view, 0, n))
+                return Failure{ exitFailed, "writing " + quoted (options.output) + " failed (is the disk full?)" };
+
+            if (progress)
+                progress (static_cast<double> (position + n) / static_cast<double> (total));
+        }
+
+        processor.releaseResources();
+        // The writer owns the stream; ask it for write errors while it still exists.
+        audioStream->flush();
+        const bool written = audioStream->getStatus().wasOk();
+        writer.reset();
+        audioStream = nullptr;
+        report.wallSeconds = now() - started;
+        report.processSeconds = processing;
+
+        if (!written)
+            return Failure{ exitFailed, "writing " + quoted (options.output) + " failed (is the disk full?)" };
+
+        fillReport (analysis);
+
+        if (auto failure = writeExtras (analysis))
+            return failure;
+
+        return commit();
+    }
+
+    juce::String prerollText() const
+    {
+        return options.prerollSeconds > 0.0 ? ", pre-roll " + juce::String (options.prerollSeconds) + " s" : juce::String();
+    }
+
+    void fillReport (const Analysis& analysis)
+    {
+        report.input = options.input;
+        report.output = options.output;
+        report.plot = options.plot;
+        report.stateOut = options.stateOut;
+        report.inputAudio = describe (*reader);
+        report.outputAudio = report.inputAudio;
+        report.outputAudio.format = shortFormatName (outputFormat.format->getFormatName());
+        report.outputAudio.bitsPerSample = outputFormat.bitsPerSample;
+        // The WAV writer stores 32-bit samples as float; the lossy one has no bit depth.
+        report.outputAudio.floatingPoint = outputFormat.bitsPerSample == 32;
+        report.settings = describeSettings (processor);
+        report.blockSize = options.blockSize;
+        report.prerollSeconds = options.prerollSeconds;
+        report.inLevels = analysis.inputLevels();
+        report.outLevels = analysis.outputLevels();
+        report.largestGainDb = analysis.largestGainDb();
+        report.trimsDb = trimsDb (processor);
+        report.largestGainSeconds = static_cast<double> (analysis.largestGainSample()) / reader->sampleRate;
+    }
+
+    std::optional<Failure> writeExtras (const Analysis& analysis)
+    {
+        if (plotStream != nullptr)
+        {
+            const auto& in = report.inputAudio;
+            PlotText text{ "Corvane  " + options.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
+                               options.output.getFileName(),
+                           report.settings + "  |  block " + juce::String (options.blockSize) + prerollText() + ", " + in.toString(),
+                           report.trimsDb };
+            const auto image = drawGainPlot (analysis, reader->sampleRate, reader->lengthInSamples, text);
+            juce::PNGImageFormat png;
+
+            const bool written = png.writeImageToStream (image, *plotStream);
+            plotStream->flush();
+
+            if (!written || plotStream->getStatus().failed())
+                return Failure{ exitFailed, "writing the plot " + quoted (options.plot) + " failed" };
+
+            plotStream.reset();
+        }
+
+        if (stateStream != nullptr)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            stateStream->write (state.getData(), state.getSize());
+            stateStream->flush();
+
+            if (stateStream->getStatus().failed())
+                return Failure{ exitFailed, "writing the state " + quoted (options.stateOut) + " failed" };
+
+            stateStream.reset();
+        }
+
+        return {};
+    }
+
+    std::optional<Failure> commit()
+    {
+        const std::pair<std::optional<PendingFile>*, juce::File> pending[] = { { &audioFile, options.output },
+                                                                               { &plotFile, options.plot },
+                                                                               { &stateFile, options.stateOut } };
+        for (const auto& [file, target] : pending)
+            if (file->has_value() && !(*file)->commit())
+                return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (target) };
+
+        return {};
+    }
+
+    const Options& options;
+    const ProgressCallback& progress;
+    juce::AudioFormatManager formats;
+    CorvaneAudioProcessor processor;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    OutputFormat outputFormat;
+    // Declared before the streams and the writer, so these close their files first.
+    std::optional<PendingFile> audioFile, plotFile, stateFile;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* audioStream = nullptr; // owned by the writer
+    std::unique_ptr<juce::FileOutputStream> plotStream, stateStream;
+    Report report;
+};
+} // namespace
+
+juce::String AudioDescription::toString() const
+{
+    juce::String text = format;
+
+    if (format == "WAV" || format == "AIFF" || format == "FLAC")
+        text << ", " << bitsPerSample << (floatingPoint ? "-bit float" : "-bit");
+
+    text << ", "
+         << (numChannels == 1   ? juce::String ("mono")
+             : numChannels == 2 ? juce::String ("stereo")
+                                : juce::String (numChannels) + " ch")
+         << ", " << juce::String (sampleRate, 0) << " Hz";
+    return text;
+}
+
+Outcome render (const Options& options, const ProgressCallback& progress) { return Render (options, progress).run(); }
+} // namespace corvane::render

@@ -1,0 +1,82 @@
+#include "CorvaneIdentity.h"
+#include "Renderer.h"
+
+#include <cmath>
+
+namespace corvane::render
+{
+namespace
+{
+juce::String decibels (double linear, const char* unit)
+{
+    if (!(linear > 0.0))
+        return "-inf " + juce::String (unit);
+
+    const double db = 20.0 * std::log10 (linear);
+    return (db > 0.0 ? "+" : "") + juce::String (db, 1) + " " + unit;
+}
+
+juce::String signedDb (double db) { return (db >= 0.0 ? "+" : "") + juce::String (db, 1) + " dB"; }
+
+juce::String change (double before, double after)
+{
+    return before > 0.0 && after > 0.0 ? signedDb (20.0 * std::log10 (after / before)) : juce::String ("-");
+}
+
+juce::String row (const juce::String& label, const juce::String& in, const juce::String& out, const juce::String& delta)
+{
+    return "  " + label.paddedRight (' ', 14) + in.paddedLeft (' ', 12) + out.paddedLeft (' ', 13) + delta.paddedLeft (' ', 11) + "\n";
+}
+
+juce::String speedText (double seconds, double audioSeconds)
+{
+    if (!(seconds > 0.0) || !(audioSeconds > 0.0))
+        return "-";
+
+    const double factor = audioSeconds / seconds;
+    return (factor < 10.0 ? juce::String (factor, 1) : juce::String (juce::roundToInt (factor))) + "x real time";
+}
+} // namespace
+
+juce::String formatReport (const Report& r)
+{
+    const double seconds = r.inputAudio.seconds();
+    juce::String text;
+    text << corvane::identity::productName << " " << corvane::identity::versionString << ": " << r.input.getFileName() << " -> "
+         << r.output.getFileName() << "\n"
+         << "  input     " << r.inputAudio.toString() << ", " << juce::String (seconds, 3) << " s (" << r.inputAudio.numSamples
+         << " samples)\n"
+         << "  output    " << r.outputAudio.toString() << "\n"
+         << "  settings  " << r.settings << "; block " << r.blockSize
+         << (r.prerollSeconds > 0.0 ? ", pre-roll " + juce::String (r.prerollSeconds) + " s" : juce::String()) << "\n\n";
+
+    text << row ({}, "in", "out", "change");
+    text << row ("peak", decibels (r.inLevels.peak, "dBFS"), decibels (r.outLevels.peak, "dBFS"),
+                 change (r.inLevels.peak, r.outLevels.peak));
+    text << row ("RMS", decibels (r.inLevels.rms(), "dBFS"), decibels (r.outLevels.rms(), "dBFS"),
+                 change (r.inLevels.rms(), r.outLevels.rms()));
+
+    const auto crestIn = r.inLevels.crestFactorDb(), crestOut = r.outLevels.crestFactorDb();
+    text << row ("crest factor", crestIn ? juce::String (*crestIn, 1) + " dB" : "-", crestOut ? juce::String (*crestOut, 1) + " dB" : "-",
+                 crestIn && crestOut ? signedDb (*crestOut - *crestIn) : "-");
+    text << "  (crest factor = peak over RMS; it rises when the onsets gain on the rest)\n\n";
+
+    if (r.largestGainDb)
+        text << "  largest boost  " << signedDb (*r.largestGainDb) << " at " << juce::String (r.largestGainSeconds, 3)
+             << " s (20*log10 |out/in| per sample, trims included;\n"
+             << "                 the trims alone give " << signedDb (r.trimsDb) << ")\n";
+    else
+        text << "  largest boost  - (the input never rises above -80 dBFS)\n";
+
+    text << "  speed          " << speedText (r.wallSeconds, seconds) << " (the processor alone: " << speedText (r.processSeconds, seconds)
+         << ")\n\n";
+
+    text << "  wrote  " << r.output.getFullPathName() << "\n";
+    if (r.plot != juce::File())
+        text << "  plot   " << r.plot.getFullPathName() << "\n";
+    if (r.stateOut != juce::File())
+        text << "  state  " << r.stateOut.getFullPathName() << "\n";
+
+    return text;
+}
+} // namespace corvane::render
