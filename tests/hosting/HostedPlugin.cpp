@@ -1,0 +1,205 @@
+#include "HostedPlugin.h"
+
+#include "CorvaneIdentity.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef CORVANE_VST3_ARTEFACT
+#define CORVANE_VST3_ARTEFACT ""
+#endif
+#ifndef CORVANE_LV2_ARTEFACT
+#define CORVANE_LV2_ARTEFACT ""
+#endif
+#ifndef CORVANE_STANDALONE_ARTEFACT
+#define CORVANE_STANDALONE_ARTEFACT ""
+#endif
+
+namespace hosting
+{
+namespace
+{
+juce::File fileOrNone (const char* path) { return juce::String (path).isEmpty() ? juce::File() : juce::File (path); }
+
+// The LV2 format always scans ~/.lv2 as well; an installed copy of the plug-in
+// there carries the same URI and would shadow the freshly built one, so the
+// format is created while HOME points at an empty directory.
+std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatIgnoringUserBundles()
+{
+    const auto* previous = std::getenv ("HOME");
+    const juce::String savedHome = previous != nullptr ? juce::String (previous) : juce::String();
+    const juce::TemporaryFile emptyHome;
+    emptyHome.getFile().createDirectory();
+
+    ::setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+
+    if (previous != nullptr)
+        ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+    else
+        ::unsetenv ("HOME");
+
+    emptyHome.getFile().deleteRecursively();
+    return format;
+}
+} // namespace
+
+const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
+
+juce::File artefactFor (Format format) { return fileOrNone (format == Format::vst3 ? CORVANE_VST3_ARTEFACT : CORVANE_LV2_ARTEFACT); }
+
+juce::File standaloneArtefact() { return fileOrNone (CORVANE_STANDALONE_ARTEFACT); }
+
+PluginHost::PluginHost() = default;
+PluginHost::~PluginHost() = default;
+
+juce::PluginDescription PluginHost::describe (Format format, juce::String& error)
+{
+    const auto artefact = artefactFor (format);
+
+    if (!artefact.exists())
+    {
+        error = juce::String (formatName (format)) + " artefact missing: " + artefact.getFullPathName();
+        return {};
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    if (format == Format::vst3)
+    {
+        vst3.findAllTypesForFile (found, artefact.getFullPathName());
+    }
+    else
+    {
+        if (lv2 == nullptr)
+        {
+            lv2 = makeLv2FormatIgnoringUserBundles();
+            lv2->searchPathsForPlugins (juce::FileSearchPath (artefact.getParentDirectory().getFullPathName()), false, false);
+        }
+
+        lv2->findAllTypesForFile (found, corvane::identity::lv2Uri);
+    }
+
+    if (found.size() != 1)
+    {
+        error = juce::String (formatName (format)) + ": expected one plug-in, found " + juce::String (found.size());
+        return {};
+    }
+
+    return *found.getFirst();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (Format format, double sampleRate, int blockSize, juce::String& error)
+{
+    const auto description = describe (format, error);
+
+    if (error.isNotEmpty())
+        return {};
+
+    juce::AudioPluginFormat& chosen = format == Format::vst3 ? static_cast<juce::AudioPluginFormat&> (vst3) : *lv2;
+    return chosen.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
+                                 const BeforeBlock& beforeBlock)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    const int total = input.getNumSamples();
+
+    for (int start = 0, block = 0; start < total; start += blockSize, ++block)
+    {
+        const int length = juce::jmin (blockSize, total - start);
+        const bool bypassed = beforeBlock ? beforeBlock (block) : false;
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        midi.clear();
+
+        if (bypassed)
+            processor.processBlockBypassed (view, midi);
+        else
+            processor.processBlock (view, midi);
+    }
+
+    return output;
+}
+
+bool prepare (juce::AudioProcessor& processor, const juce::AudioChannelSet& layout, double sampleRate, int blockSize)
+{
+    juce::AudioProcessor::BusesLayout wanted;
+    wanted.inputBuses.add (layout);
+    wanted.outputBuses.add (layout);
+
+    if (!processor.setBusesLayout (wanted))
+        return false;
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+juce::AudioBuffer<float> drumPattern (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    buffer.clear();
+
+    const auto sr = static_cast<float> (sampleRate);
+    const int beat = juce::roundToInt (sampleRate * 0.25); // 240 bpm eighths
+    juce::uint32 noiseState = 0x12345678u;
+    auto noise = [&noiseState]
+    {
+        noiseState = noiseState * 1664525u + 1013904223u;
+        return static_cast<float> (noiseState >> 8) / 8388608.0f - 1.0f;
+    };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* out = buffer.getWritePointer (channel);
+        const float pan = channel == 0 ? 1.0f : 0.7f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const int step = i / beat;
+            const float t = static_cast<float> (i % beat) / sr;
+            float sample = 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * static_cast<float> (i) / sr);
+
+            if (step % 4 == 0) // kick: falling sine, fast decay
+                sample += 0.8f * std::exp (-t * 18.0f) *
+                          std::sin (2.0f * juce::MathConstants<float>::pi * (50.0f + 90.0f * std::exp (-t * 30.0f)) * t);
+            if (step % 4 == 2) // snare: noise burst
+                sample += pan * 0.6f * std::exp (-t * 25.0f) * noise();
+            if (channel == 1 && step % 2 == 1 && t < 0.03f) // hat on the right only
+                sample += 0.3f * (1.0f - t / 0.03f) * noise();
+
+            out[i] = sample;
+        }
+    }
+
+    return buffer;
+}
+
+Difference firstDifference (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
+{
+    for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            const float e = expected.getSample (channel, i), a = actual.getSample (channel, i);
+
+            if (std::memcmp (&e, &a, sizeof (float)) != 0)
+                return { channel, i, e, a };
+        }
+
+    return {};
+}
+
+void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+} // namespace hosting

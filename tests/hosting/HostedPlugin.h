@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Loads the built plug-in files through the framework's own hosting classes, the
+// way a host would, and runs audio through any processor block by block.
+namespace hosting
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+const char* formatName (Format format);
+
+// The built plug-in file of a format; an empty file when that format is not built.
+juce::File artefactFor (Format format);
+juce::File standaloneArtefact();
+
+// One host: the two plug-in formats, kept for as long as instances made by them.
+class PluginHost
+{
+public:
+    PluginHost();
+    ~PluginHost();
+
+    // A new instance prepared for sampleRate and blockSize by the format itself (the
+    // VST3 instance is not yet active; the LV2 instance already runs its plug-in at
+    // that rate). Null, with the reason in error, when loading fails.
+    std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
+
+private:
+    juce::PluginDescription describe (Format format, juce::String& error);
+
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::LV2PluginFormat> lv2;
+};
+
+// Called before each block with the block index; returns true when that block
+// should go through processBlockBypassed instead of processBlock.
+using BeforeBlock = std::function<bool (int block)>;
+
+// Runs input through processor in blocks of at most blockSize samples (the last
+// block may be shorter) on the calling thread and returns the output.
+juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
+                                 const BeforeBlock& beforeBlock = {});
+
+// Applies layout (mono or stereo on both sides) and prepares the processor.
+bool prepare (juce::AudioProcessor& processor, const juce::AudioChannelSet& layout, double sampleRate, int blockSize);
+
+// The parameter of processor with the display name, or null.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name);
+
+// A deterministic drum-like pattern (kick, snare, hats, a sustained tone under it),
+// with different material on each channel; never denormal.
+juce::AudioBuffer<float> drumPattern (int numChannels, int numSamples, double sampleRate);
+
+// Index of the first sample where a and b differ (by bits), or -1 when identical.
+struct Difference
+{
+    int channel = -1;
+    int sample = -1;
+    float expected = 0.0f, actual = 0.0f;
+};
+Difference firstDifference (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
+
+// Pumps the message loop for a while, so that timers and async updates run.
+void runMessageLoop (int milliseconds);
+} // namespace hosting

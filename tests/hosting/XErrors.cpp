@@ -1,0 +1,23 @@
+#include "XErrors.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+namespace hosting
+{
+namespace
+{
+std::atomic<int> errors{ 0 };
+
+int countError (Display*, XErrorEvent*)
+{
+    ++errors;
+    return 0;
+}
+} // namespace
+
+void installTolerantXErrorHandler() { XSetErrorHandler (countError); }
+
+int xErrorCount() { return errors.load(); }
+} // namespace hosting
