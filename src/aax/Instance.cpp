@@ -17,6 +17,16 @@ int channelCountOf (StemFormat format)
     const auto set = stems::channelSetFor (format);
     return set ? set->size() : 0;
 }
+
+int totalChannels (const juce::Array<juce::AudioChannelSet>& buses)
+{
+    int total = 0;
+
+    for (const auto& bus : buses)
+        total += bus.size();
+
+    return total;
+}
 } // namespace
 
 Instance::Instance (StemFormat input, StemFormat output) :
@@ -43,12 +53,11 @@ Result Instance::initialise (double sampleRate, int maximumBlockSize)
 
     const auto layout = layoutForStemFormats (*processor, inputStemFormat, outputStemFormat);
 
-    if (!layout || !processor->setBusesLayout (*layout))
-        return errors::incompatibleStemFormats;
-
     // The block is processed in the output channels, which must hold every
     // channel the processor works on.
-    jassert (numOutputs >= juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()));
+    if (!layout || numOutputs < juce::jmax (totalChannels (layout->inputBuses), totalChannels (layout->outputBuses)) ||
+        !processor->setBusesLayout (*layout))
+        return errors::incompatibleStemFormats;
 
     processor->setNonRealtime (false);
     processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
