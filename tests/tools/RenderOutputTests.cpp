@@ -210,4 +210,31 @@ TEST (RenderReport, CrestFactorRisesWithPunch)
     EXPECT_GT (gentle, inputCrest);
     EXPECT_GT (strong, gentle + 3.0);
 }
+
+TEST (RenderReport, LargestBoostIsTheShapingAloneWhileTheTrimsStillGlide)
+{
+    // A step from silence to 1 after 0.1 s: on its first sample the fast envelope
+    // is 1 and the slow one a (its 20 ms attack coefficient), so at punch and speed
+    // 0 the shaping multiplies by 2^(1 - a + 1) - 1. The output trim is still
+    // gliding from 0 dB towards -12 dB then, and must not count as boost.
+    ScratchFolder folder;
+    const double rate = 44100.0;
+    juce::AudioBuffer<float> step (1, 13230);
+    step.clear();
+    for (int i = 4410; i < step.getNumSamples(); ++i)
+        step.setSample (0, i, 1.0f);
+    writeAudio (folder / "step.wav", step, rate, 32);
+
+    corvane::render::Options options;
+    options.input = folder / "step.wav";
+    options.output = folder / "out.wav";
+    options.parameters[4] = -12.0f; // output trim
+    const auto outcome = corvane::render::render (options);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.error;
+
+    const double a = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    ASSERT_TRUE (outcome.report.largestBoostDb.has_value());
+    EXPECT_NEAR (*outcome.report.largestBoostDb, 20.0 * std::log10 (std::pow (2.0, 2.0 - a) - 1.0), 0.01);
+    EXPECT_NEAR (outcome.report.largestBoostSeconds, 0.1, 0.5 / rate);
+}
 } // namespace

@@ -31,7 +31,7 @@ std::optional<double> Levels::crestFactorDb() const
     return 20.0 * std::log10 (static_cast<double> (peak) / r);
 }
 
-std::optional<float> gainDbAt (const float* const* in, const float* const* out, int numChannels, int sample)
+std::optional<float> boostDbAt (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int sample)
 {
     int loudest = 0;
 
@@ -39,12 +39,10 @@ std::optional<float> gainDbAt (const float* const* in, const float* const* out, 
         if (std::abs (in[c][sample]) > std::abs (in[loudest][sample]))
             loudest = c;
 
-    const float x = std::abs (in[loudest][sample]);
-
-    if (!(x >= gainInputFloor))
+    if (!(std::abs (in[loudest][sample]) >= boostInputFloor))
         return {};
 
-    return 20.0f * std::log10 (std::abs (out[loudest][sample]) / x);
+    return 20.0f * std::log10 (std::abs (out[loudest][sample]) / std::abs (trimsOnly[loudest][sample]));
 }
 
 Analysis::Analysis (juce::int64 totalSamples, int numPlotColumns) :
@@ -52,7 +50,7 @@ Analysis::Analysis (juce::int64 totalSamples, int numPlotColumns) :
 {
 }
 
-void Analysis::addBlock (const float* const* in, const float* const* out, int numChannels, int numSamples)
+void Analysis::addBlock (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int numSamples)
 {
     inLevels.add (in, numChannels, numSamples);
     outLevels.add (out, numChannels, numSamples);
@@ -60,12 +58,12 @@ void Analysis::addBlock (const float* const* in, const float* const* out, int nu
 
     for (int i = 0; i < numSamples; ++i, ++position)
     {
-        const auto gain = gainDbAt (in, out, numChannels, i);
+        const auto boost = boostDbAt (in, out, trimsOnly, numChannels, i);
 
-        if (gain && (!largestGain || *gain > *largestGain))
+        if (boost && (!largestBoost || *boost > *largestBoost))
         {
-            largestGain = gain;
-            largestGainAt = position;
+            largestBoost = boost;
+            largestBoostAt = position;
         }
 
         if (numColumns == 0)
@@ -91,11 +89,11 @@ void Analysis::addBlock (const float* const* in, const float* const* out, int nu
             column.outMax = std::max (column.outMax, y);
         }
 
-        if (gain)
+        if (boost)
         {
-            column.gainMinDb = column.hasGain ? std::min (column.gainMinDb, *gain) : *gain;
-            column.gainMaxDb = column.hasGain ? std::max (column.gainMaxDb, *gain) : *gain;
-            column.hasGain = true;
+            column.boostMinDb = column.hasBoost ? std::min (column.boostMinDb, *boost) : *boost;
+            column.boostMaxDb = column.hasBoost ? std::max (column.boostMaxDb, *boost) : *boost;
+            column.hasBoost = true;
         }
     }
 }

@@ -7,8 +7,8 @@
 
 namespace corvane::render
 {
-// Below this input level the out/in ratio says nothing useful about the gain.
-constexpr float gainInputFloor = 1.0e-4f; // -80 dBFS
+// Below this input level the boost is not measured: there is nothing to hear.
+constexpr float boostInputFloor = 1.0e-4f; // -80 dBFS
 
 // Peak and RMS over every sample of every channel.
 struct Levels
@@ -24,14 +24,14 @@ struct Levels
 };
 
 // What one pixel column of the plot shows: the extremes of input and output over
-// all channels, and the range of the gain applied, where the input was audible.
+// all channels, and the range of the boost applied, where the input was audible.
 struct PlotColumn
 {
     float inMin = 0.0f, inMax = 0.0f;
     float outMin = 0.0f, outMax = 0.0f;
-    float gainMinDb = 0.0f, gainMaxDb = 0.0f;
+    float boostMinDb = 0.0f, boostMaxDb = 0.0f;
     bool hasSamples = false;
-    bool hasGain = false;
+    bool hasBoost = false;
 };
 
 // Gathers everything the report and the plot need while the audio streams past,
@@ -41,25 +41,28 @@ class Analysis
 public:
     Analysis (juce::int64 totalSamples, int numPlotColumns);
 
-    // in and out hold the same block before and after processing.
-    void addBlock (const float* const* in, const float* const* out, int numChannels, int numSamples);
+    // in and out hold one block before and after processing; trimsOnly is what the
+    // trims alone made of in (see boostDbAt).
+    void addBlock (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int numSamples);
 
     const Levels& inputLevels() const { return inLevels; }
     const Levels& outputLevels() const { return outLevels; }
-    std::optional<float> largestGainDb() const { return largestGain; }
-    juce::int64 largestGainSample() const { return largestGainAt; }
+    std::optional<float> largestBoostDb() const { return largestBoost; }
+    juce::int64 largestBoostSample() const { return largestBoostAt; }
     const std::vector<PlotColumn>& columns() const { return plotColumns; }
 
 private:
     juce::int64 total;
     juce::int64 position = 0;
     Levels inLevels, outLevels;
-    std::optional<float> largestGain;
-    juce::int64 largestGainAt = -1;
+    std::optional<float> largestBoost;
+    juce::int64 largestBoostAt = -1;
     std::vector<PlotColumn> plotColumns;
 };
 
-// 20·log10 |out/in| measured on the channel with the larger input; empty where the
-// input is below gainInputFloor. The shaper's gain is the same on every channel.
-std::optional<float> gainDbAt (const float* const* in, const float* const* out, int numChannels, int sample);
+// The shaping's own gain in dB, 20·log10 |out / trimsOnly|, measured on the channel
+// with the larger input (the gain is the same on every channel); empty where the
+// input is below boostInputFloor.
+std::optional<float> boostDbAt (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels,
+                                int sample);
 } // namespace corvane::render

@@ -167,21 +167,9 @@ void drawInputOutline (juce::Graphics& g, const Panel& panel, const std::vector<
     g.strokePath (lower, juce::PathStrokeType (1.0f));
 }
 
-void drawTrimLine (juce::Graphics& g, const Panel& panel, float trimsDb)
+void drawBoost (juce::Graphics& g, const Panel& panel, const std::vector<PlotColumn>& columns)
 {
-    const float y = panel.yOf (trimsDb);
-    const float dashes[] = { 6.0f, 4.0f };
-    g.setColour (textColour.withAlpha (0.7f));
-    g.drawDashedLine (juce::Line<float> (static_cast<float> (panel.area.getX()), y, static_cast<float> (panel.area.getRight()), y), dashes,
-                      2, 1.2f);
-    g.setFont (plotFont (14.0f));
-    g.drawText ("trims alone", panel.area.getRight() - 110, juce::roundToInt (y) + 2, 104, 16, juce::Justification::centredRight);
-}
-
-void drawGain (juce::Graphics& g, const Panel& panel, const std::vector<PlotColumn>& columns, float trimsDb)
-{
-    // Filled from the trims' own gain, so the area is what the shaping added.
-    const float zero = panel.yOf (trimsDb);
+    const float zero = panel.yOf (0.0);
     juce::Path line;
     bool penDown = false;
 
@@ -189,19 +177,19 @@ void drawGain (juce::Graphics& g, const Panel& panel, const std::vector<PlotColu
     {
         const auto& c = columns[x];
 
-        if (!c.hasGain)
+        if (!c.hasBoost)
         {
             penDown = false;
             continue;
         }
 
         const float px = static_cast<float> (panel.area.getX()) + static_cast<float> (x);
-        const float yMax = panel.yOf (c.gainMaxDb);
+        const float yMax = panel.yOf (c.boostMaxDb);
         g.setColour (gainColour.withAlpha (0.22f));
         g.fillRect (px, std::min (zero, yMax), 1.0f, std::abs (zero - yMax));
         // Where the gain moves within one pixel column, show the whole range.
         g.setColour (gainColour.withAlpha (0.55f));
-        const float yMin = panel.yOf (c.gainMinDb);
+        const float yMin = panel.yOf (c.boostMinDb);
         g.fillRect (px, yMax, 1.0f, std::max (1.0f, yMin - yMax));
 
         if (penDown)
@@ -229,7 +217,7 @@ void drawLegend (juce::Graphics& g, int x, int y)
     g.setFont (plotFont (15.0f));
     swatch (x, inputColour, "input");
     swatch (x + 110, outputColour, "output");
-    swatch (x + 230, gainColour, "gain applied");
+    swatch (x + 230, gainColour, "boost");
 }
 } // namespace
 
@@ -253,13 +241,13 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
     const double amplitudeStep = niceStep (peak, 2);
     const double amplitude = std::ceil (peak / amplitudeStep - 1.0e-9) * amplitudeStep;
 
-    float gainLow = std::min (0.0f, text.trimsDb), gainHigh = std::max (0.0f, text.trimsDb) + 6.0f;
+    float gainLow = 0.0f, gainHigh = 6.0f;
     for (const auto& c : columns)
     {
-        if (c.hasGain)
+        if (c.hasBoost)
         {
-            gainLow = std::min (gainLow, c.gainMinDb);
-            gainHigh = std::max (gainHigh, c.gainMaxDb);
+            gainLow = std::min (gainLow, c.boostMinDb);
+            gainHigh = std::max (gainHigh, c.boostMaxDb);
         }
     }
     const double gainStep = niceStep (gainHigh - gainLow, 5);
@@ -274,21 +262,20 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
 
     drawPanelFrame (g, panels[0], amplitudeStep, {}, "Input", "amplitude, all channels (min/max per pixel)");
     drawPanelFrame (g, panels[1], amplitudeStep, {}, "Output", "same scale; the blue line is the input's outline");
-    drawPanelFrame (g, panels[2], gainStep, " dB", "Gain applied",
-                    utf8 ("20\xc2\xb7log10 |out / in| per sample, trims included; gaps where the input is below \xe2\x88\x92"
+    drawPanelFrame (g, panels[2], gainStep, " dB", "Boost from the shaping",
+                    utf8 ("per sample, trims divided out; gaps where the input is below \xe2\x88\x92"
                           "80 dBFS"));
     drawTimeGrid (g, panels, sampleRate > 0.0 ? static_cast<double> (totalSamples) / sampleRate : 0.0);
 
     drawWave (g, panels[0], columns, false);
     drawWave (g, panels[1], columns, true);
     drawInputOutline (g, panels[1], columns);
-    drawGain (g, panels[2], columns, text.trimsDb);
-    drawTrimLine (g, panels[2], text.trimsDb);
+    drawBoost (g, panels[2], columns);
 
-    if (const auto largest = analysis.largestGainDb(); largest && totalSamples > 0)
+    if (const auto largest = analysis.largestBoostDb(); largest && totalSamples > 0)
     {
         const auto& area = panels[2].area;
-        const float x = static_cast<float> (area.getX()) + static_cast<float> (static_cast<double> (analysis.largestGainSample()) /
+        const float x = static_cast<float> (area.getX()) + static_cast<float> (static_cast<double> (analysis.largestBoostSample()) /
                                                                                static_cast<double> (totalSamples) * area.getWidth());
         const float y = panels[2].yOf (*largest);
         g.setColour (textColour);

@@ -10,7 +10,6 @@ struct PlotText
 {
     juce::String title;    // what was rendered
     juce::String subtitle; // with which settings
-    float trimsDb = 0.0f;  // input + output trim: the gain where the shaper adds nothing
 };
 
 constexpr int plotWidth = 1600;
@@ -18,7 +17,7 @@ constexpr int plotHeight = 980;
 // The data area's width in pixels: one column of the analysis per pixel.
 constexpr int plotColumns = 1480;
 
-// Input and output waveforms on one amplitude scale, and under them the gain the
-// render applied, all over one time axis.
+// Input and output waveforms on one amplitude scale, and under them the boost the
+// shaping applied, all over one time axis.
 juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int64 totalSamples, const PlotText& text);
 } // namespace corvane::render

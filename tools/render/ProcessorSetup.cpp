@@ -1,7 +1,5 @@
 #include "ProcessorSetup.h"
 
-#include "Parameters.h"
-
 namespace corvane::render
 {
 namespace
@@ -82,12 +80,6 @@ juce::String describeSettings (CorvaneAudioProcessor& processor)
     }
 
     return parts.joinIntoString (", ");
-}
-
-float trimsDb (CorvaneAudioProcessor& processor)
-{
-    return processor.valueTreeState.getRawParameterValue (inputID)->load() +
-           processor.valueTreeState.getRawParameterValue (outputID)->load();
 }
 
 bool setChannelLayout (CorvaneAudioProcessor& processor, int numChannels)

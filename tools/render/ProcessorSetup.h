@@ -18,9 +18,6 @@ void applyParameters (CorvaneAudioProcessor& processor, const Options& options);
 // "punch 80.00, speed 20.00, release 60 ms, ..." in the parameters' own text form.
 juce::String describeSettings (CorvaneAudioProcessor& processor);
 
-// The gain of the input and output trims together, in dB, once their glide is over.
-float trimsDb (CorvaneAudioProcessor& processor);
-
 // Mono or stereo on both sides; false for any other channel count.
 bool setChannelLayout (CorvaneAudioProcessor& processor, int numChannels);
 

@@ -145,12 +145,26 @@ private:
         if (!setChannelLayout (processor, numChannels))
             return Failure{ exitFailed, "the processor refused a " + juce::String (numChannels) + "-channel layout" };
 
-        // What a host does before playback: announce rate and block size, then prepare.
-        processor.setNonRealtime (true);
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        // The trims probe: a twin with the same settings, fed the input 360 dB down.
+        // That is far too quiet for its detector to shape anything, so it applies
+        // the trims alone, start-up glide included; dividing its output out of the
+        // real one leaves the shaping's own boost.
+        setChannelLayout (trimsProbe, numChannels);
+        const auto& ours = processor.getParameters();
+        const auto& theirs = trimsProbe.getParameters();
+        for (int i = 0; i < ours.size(); ++i)
+            theirs[i]->setValueNotifyingHost (ours[i]->getValue());
 
-        juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize);
+        // What a host does before playback: announce rate and block size, then prepare.
+        for (auto* p : { &processor, &trimsProbe })
+        {
+            p->setNonRealtime (true);
+            p->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            p->prepareToPlay (sampleRate, blockSize);
+        }
+
+        constexpr float probeScale = 0x1p-60f;
+        juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize), probe (numChannels, blockSize);
         juce::MidiBuffer midi;
         Analysis analysis (reader->lengthInSamples, options.plot != juce::File() ? plotColumns : 0);
         const auto total = reader->lengthInSamples;
@@ -158,11 +172,14 @@ private:
         double processing = 0.0;
 
         // Pre-roll: whole blocks of silence, processed and dropped.
-        block.clear();
         const auto prerollBlocks = static_cast<int> (std::ceil (options.prerollSeconds * sampleRate / blockSize));
         for (int i = 0; i < prerollBlocks; ++i)
+        {
+            block.clear();
+            probe.clear();
             processor.processBlock (block, midi);
-        block.clear();
+            trimsProbe.processBlock (probe, midi);
+        }
 
         for (juce::int64 position = 0; position < total; position += blockSize)
         {
@@ -173,7 +190,10 @@ private:
                                                 juce::String (static_cast<double> (position) / sampleRate, 3) + " s" };
 
             for (int c = 0; c < numChannels; ++c)
+            {
                 dry.copyFrom (c, 0, block, c, 0, n);
+                probe.copyFrom (c, 0, block.getReadPointer (c), n, probeScale);
+            }
 
             // The host hands over exactly n samples; the last block may be shorter.
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
@@ -181,7 +201,12 @@ private:
             processor.processBlock (view, midi);
             processing += now() - before;
 
-            analysis.addBlock (dry.getArrayOfReadPointers(), view.getArrayOfReadPointers(), numChannels, n);
+            juce::AudioBuffer<float> probeView (probe.getArrayOfWritePointers(), numChannels, n);
+            trimsProbe.processBlock (probeView, midi);
+            probeView.applyGain (1.0f / probeScale); // a power of two: exact both ways
+
+            analysis.addBlock (dry.getArrayOfReadPointers(), view.getArrayOfReadPointers(), probeView.getArrayOfReadPointers(), numChannels,
+                               n);
 
             if (!writer->writeFromAudioSampleBuffer (view, 0, n))
                 return Failure{ exitFailed, "writing " + quoted (options.output) + " failed (is the disk full?)" };
@@ -191,6 +216,7 @@ private:
         }
 
         processor.releaseResources();
+        trimsProbe.releaseResources();
         // The writer owns the stream; ask it for write errors while it still exists.
         audioStream->flush();
         const bool written = audioStream->getStatus().wasOk();
@@ -232,9 +258,8 @@ private:
         report.prerollSeconds = options.prerollSeconds;
         report.inLevels = analysis.inputLevels();
         report.outLevels = analysis.outputLevels();
-        report.largestGainDb = analysis.largestGainDb();
-        report.trimsDb = trimsDb (processor);
-        report.largestGainSeconds = static_cast<double> (analysis.largestGainSample()) / reader->sampleRate;
+        report.largestBoostDb = analysis.largestBoostDb();
+        report.largestBoostSeconds = static_cast<double> (analysis.largestBoostSample()) / reader->sampleRate;
     }
 
     std::optional<Failure> writeExtras (const Analysis& analysis)
@@ -244,8 +269,7 @@ private:
             const auto& in = report.inputAudio;
             PlotText text{ "Corvane  " + options.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
                                options.output.getFileName(),
-                           report.settings + "  |  block " + juce::String (options.blockSize) + prerollText() + ", " + in.toString(),
-                           report.trimsDb };
+                           report.settings + "  |  block " + juce::String (options.blockSize) + prerollText() + ", " + in.toString() };
             const auto image = drawGainPlot (analysis, reader->sampleRate, reader->lengthInSamples, text);
             juce::PNGImageFormat png;
 
@@ -289,7 +313,7 @@ private:
     const Options& options;
     const ProgressCallback& progress;
     juce::AudioFormatManager formats;
-    CorvaneAudioProcessor processor;
+    CorvaneAudioProcessor processor, trimsProbe;
     std::unique_ptr<juce::AudioFormatReader> reader;
     OutputFormat outputFormat;
     // Declared before the streams and the writer, so these close their files first.

@@ -36,9 +36,8 @@ struct Report
     int blockSize = 0;
     double prerollSeconds = 0.0;
     Levels inLevels, outLevels;
-    std::optional<float> largestGainDb;
-    float trimsDb = 0.0f; // input + output trim
-    double largestGainSeconds = 0.0;
+    std::optional<float> largestBoostDb; // the shaping's own gain, trims divided out
+    double largestBoostSeconds = 0.0;
     double wallSeconds = 0.0;    // reading, processing, analysing and writing
     double processSeconds = 0.0; // inside processBlock only
 };

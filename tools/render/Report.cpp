@@ -61,10 +61,9 @@ juce::String formatReport (const Report& r)
                  crestIn && crestOut ? signedDb (*crestOut - *crestIn) : "-");
     text << "  (crest factor = peak over RMS; it rises when the onsets gain on the rest)\n\n";
 
-    if (r.largestGainDb)
-        text << "  largest boost  " << signedDb (*r.largestGainDb) << " at " << juce::String (r.largestGainSeconds, 3)
-             << " s (20*log10 |out/in| per sample, trims included;\n"
-             << "                 the trims alone give " << signedDb (r.trimsDb) << ")\n";
+    if (r.largestBoostDb)
+        text << "  largest boost  " << signedDb (*r.largestBoostDb) << " at " << juce::String (r.largestBoostSeconds, 3)
+             << " s (the shaping's own gain, trims divided out)\n";
     else
         text << "  largest boost  - (the input never rises above -80 dBFS)\n";
 
