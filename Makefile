@@ -6,6 +6,10 @@ CTEST_ARGS ?=
 TSAN_DIR   ?= build-tsan
 FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+DEMO_DIR   ?= out/demo
+# A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
+# the body drops; the pre-roll keeps the settings' start-up glide out of the file.
+DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11 --preroll 1
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
@@ -44,6 +48,18 @@ install: build
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+
+# Hear and see what Corvane does: a synthesised drum loop through corvane-render.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
+	mkdir -p $(DEMO_DIR)
+	$(BUILD_DIR)/tools/demo-loop/corvane-demo-loop $(DEMO_DIR)/drums.wav
+	$(BUILD_DIR)/tools/render/corvane-render $(DEMO_DIR)/drums.wav $(DEMO_DIR)/drums-corvane.wav \
+	  $(DEMO_SETTINGS) --plot $(DEMO_DIR)/drums-corvane.png
+	@echo
+	@echo "Before: $(abspath $(DEMO_DIR))/drums.wav"
+	@echo "After:  $(abspath $(DEMO_DIR))/drums-corvane.wav"
+	@echo "Plot:   $(abspath $(DEMO_DIR))/drums-corvane.png"
 
 # The real window: the Standalone app under a private Xvfb, captured to out/screenshot.png.
 screenshot: configure
