@@ -33,8 +33,7 @@ constexpr Result chunkNotReady = 20700;
 // This layer's own answers for requests the host should never make.
 constexpr Result unknownParameter = -20901;
 constexpr Result unknownChunk = -20902;
-constexpr Result notInitialised = -20903;
-constexpr Result invalidArgument = -20904;
+constexpr Result invalidArgument = -20903;
 } // namespace errors
 
 namespace properties
