@@ -44,9 +44,14 @@ double niceStep (double span, int maxTicks)
 
 juce::String numberText (double value, double step)
 {
-    const int decimals = step >= 1.0 ? 0 : juce::jlimit (0, 4, static_cast<int> (std::ceil (-std::log10 (step) - 1.0e-9)));
-    auto text = juce::String (value, decimals);
-    // Ticks sit on whole multiples of the step; print the step's precision only.
+    // Ticks sit on whole multiples of the step: as many decimals as the step needs
+    // (0.25 needs two, 2.5 one).
+    int decimals = 0;
+    while (decimals < 4 && std::abs (step * std::pow (10.0, decimals) - std::round (step * std::pow (10.0, decimals))) > 1.0e-6)
+        ++decimals;
+
+    // The framework reads 0 decimal places as "as many as needed".
+    auto text = decimals == 0 ? juce::String (juce::roundToInt (value)) : juce::String (value, decimals);
     return value < 0.0 ? utf8 ("\xe2\x88\x92") + text.substring (1) : text;
 }
 
