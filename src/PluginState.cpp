@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -14,9 +15,60 @@ constexpr const char* stateType = "PARAMETERS";
 const juce::Identifier idProperty{ "id" };
 const juce::Identifier valueProperty{ "value" };
 
-// Reads the framework's binary-wrapped XML. The text is copied with a terminator
-// first: the block need not end in its zero byte, and decoding malformed UTF-8
-// up to an end pointer can step past that end, while a zero stops it.
+// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms,
+// surrogates or values past U+10FFFF.
+bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned low = 0x80, high = 0xbf; // the second byte's bounds
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extra = 1;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            low = lead == 0xe0 ? 0xa0u : 0x80u;
+            high = lead == 0xed ? 0x9fu : 0xbfu;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            low = lead == 0xf0 ? 0x90u : 0x80u;
+            high = lead == 0xf4 ? 0x8fu : 0xbfu;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (size - i <= extra || text[i + 1] < low || text[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+// Reads the framework's binary-wrapped XML. The text ends at the length field, the
+// end of the data or its first zero byte, whichever comes first. Two kinds of text
+// that the framework's parser mishandles count as texts that do not parse.
 std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
@@ -32,12 +84,53 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
     if (length <= 0)
         return {};
 
-    const auto count = static_cast<size_t> (juce::jmin (length, sizeInBytes - 8));
-    juce::HeapBlock<char> text (count + 1);
-    std::memcpy (text.get(), bytes + 8, count);
-    text[count] = 0;
+    const auto* text = reinterpret_cast<const unsigned char*> (bytes + 8);
+    const auto available = static_cast<size_t> (juce::jmin (length, sizeInBytes - 8));
+    const auto count = static_cast<size_t> (std::find (text, text + available, 0) - text);
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));
+    // Malformed UTF-8: the parser steps over a multi-byte sequence by its lead byte
+    // alone and would read past the text's end.
+    if (count == 0 || !isWellFormedUtf8 (text, count))
+        return {};
+
+    // Only the declaration, at the very start, may open with "<?": the framework's
+    // parser loops forever on a processing instruction that text follows inside an
+    // element, and no saved block holds one there.
+    const unsigned char instruction[] = { '<', '?' };
+
+    if (std::search (text + 1, text + count, instruction, instruction + 2) != text + count)
+        return {};
+
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (bytes + 8), juce::CharPointer_UTF8 (bytes + 8 + count)));
+}
+
+// True when a node holds two properties of one name, from an element that repeats
+// an attribute (or gives it plain and as "base64:"). XML does not allow that, and
+// the container would read the first while saves keep only the last.
+bool repeatsAProperty (const juce::ValueTree& root)
+{
+    std::vector<juce::ValueTree> pending{ root };
+    std::vector<const void*> names; // pooled: one name, one address
+
+    while (!pending.empty())
+    {
+        const auto node = pending.back();
+        pending.pop_back();
+        names.clear();
+
+        for (int i = 0; i < node.getNumProperties(); ++i)
+            names.push_back (node.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto& child : node)
+            pending.push_back (child);
+    }
+
+    return false;
 }
 
 // Fixes the two places where the container would not do what a restore must:
@@ -100,6 +193,10 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (repeatsAProperty (tree))
+        return;
+
     prepareRestoredTree (tree, valueTreeState, getParameters());
     valueTreeState.replaceState (tree);
 }

@@ -226,6 +226,20 @@ TEST (State, RestoreFollowsEveryRuleInOrder)
     rows.push_back ({ "first text byte zero", block (std::string (1, '\0') + fullText), {} });
     rows.push_back ({ "empty text", block ("", 1), {} });
     rows.push_back ({ "not XML", block ("punch=42"), {} });
+    rows.push_back ({ "malformed UTF-8: overlong form", only (param ("punch", "4\xc0\xae")), {} });
+    rows.push_back ({ "malformed UTF-8: stray continuation byte", only (param ("punch", "42") + "<NOTE a=\"\x80\"/>"), {} });
+    rows.push_back ({ "malformed UTF-8: sequence cut by the text's end", block (fullText + "\xf0\x9f"), {} });
+    // The framework writes characters past ASCII as character references.
+    rows.push_back ({ "well-formed UTF-8 kept", only (param ("punch", "42") + "<NOTE a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"/>"),
+                      Values{ 42.0f, 20.0f, 50.0f, 3.0f, -3.0f },
+                      document (param ("punch", "42") + "<NOTE a=\"&#233;&#8364;&#128512;\"/>" + param ("input", "3.0") +
+                                param ("output", "-3.0") + param ("release", "50.0") + param ("speed", "20.0")) });
+    rows.push_back ({ "processing instruction inside the root", only (param ("punch", "42") + "<?x?>text"), {} });
+    rows.push_back ({ "repeated attribute", only (R"(<PARAM id="punch" value="0" value="42"/>)"), {} });
+    rows.push_back ({ "attribute repeated in base64",
+                      only (param ("punch", "42") + R"(<NOTE a="1" base64:a=")" +
+                            juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString() + R"("/>)"),
+                      {} });
     rows.push_back ({ "other root", block (document (param ("punch", "42"), "PARAMS")), {} });
     rows.push_back (
         { "lower-case root", block (document (param ("punch", "42"), "parameters")), Values{ 42.0f, 20.0f, 50.0f, 3.0f, -3.0f } });
