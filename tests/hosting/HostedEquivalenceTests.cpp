@@ -24,6 +24,12 @@ struct Case
     int blockSize;
 };
 
+// Names the case in test listings (the default would dump its bytes, padding included).
+void PrintTo (const Case& c, std::ostream* out)
+{
+    *out << formatName (c.format) << (c.numChannels == 1 ? " mono " : " stereo ") << c.sampleRate << " Hz, blocks of " << c.blockSize;
+}
+
 std::string caseName (const testing::TestParamInfo<Case>& info)
 {
     const auto& c = info.param;

@@ -1,0 +1,195 @@
+// The hosted path as a host's audio thread sees it: no heap traffic once running,
+// and nothing left behind by loading and unloading the plug-in again and again.
+// Allocations are counted in this process, plug-in and wrappers included.
+#include "AllocationCounter.h"
+#include "HostedPlugin.h"
+#include "Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+using namespace hosting;
+
+namespace
+{
+struct Case
+{
+    Format format;
+    int numChannels;
+};
+
+// Names the case in test listings (the default would dump its bytes, padding included).
+void PrintTo (const Case& c, std::ostream* out) { *out << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo"); }
+
+std::string caseName (const testing::TestParamInfo<Case>& info)
+{
+    return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
+}
+
+class HostedRealtime : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        if (artefactFor (GetParam().format) == juce::File())
+            GTEST_SKIP() << formatName (GetParam().format) << " is not built in this configuration";
+    }
+
+    juce::AudioChannelSet layout() const
+    {
+        return GetParam().numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = host.load (GetParam().format, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+
+        if (instance != nullptr && !prepare (*instance, layout(), sampleRate, blockSize))
+        {
+            ADD_FAILURE() << "layout refused";
+            return nullptr;
+        }
+
+        return instance;
+    }
+
+    PluginHost host;
+};
+
+bool contains (const std::vector<std::string>& names, const char* part)
+{
+    return std::any_of (names.begin(), names.end(), [part] (const std::string& name) { return name.find (part) != std::string::npos; });
+}
+
+std::string describe (const std::vector<std::string>& names)
+{
+    std::string text;
+
+    for (const auto& name : names)
+        text += "\n    " + name;
+
+    return text;
+}
+
+// Blocks of the announced size on a thread of its own, as a host runs them, with
+// the host automating every parameter and the bypass while they play.
+//
+// Our code must never reach the allocator there. The framework's LV2 wrapper does
+// not either. JUCE 7.0.5's VST3 wrapper does, once per block: its input remapping
+// copies a channel mapping (a std::vector) by value. So every call is traced back:
+// none may come through CorvaneAudioProcessor, and any that remain must be the
+// VST3 wrapper's own.
+TEST_P (HostedRealtime, SteadyStateProcessingDoesNotAllocateOnTheAudioThread)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512, warmUpBlocks = 100, countedBlocks = 400;
+    auto plugin = loadPrepared (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (const auto* name : { &punchName, &speedName, &releaseName, &inputName, &outputName })
+        automated.push_back (parameterNamed (*plugin, *name));
+    automated.push_back (plugin->getBypassParameter());
+    ASSERT_EQ (std::count (automated.begin(), automated.end(), nullptr), 0);
+
+    const auto input = drumPattern (GetParam().numChannels, blockSize * (warmUpBlocks + countedBlocks), sampleRate);
+    std::int64_t calls = 0;
+    std::vector<allocations::CallSite> sites;
+
+    std::thread audioThread (
+        [&]
+        {
+            juce::AudioBuffer<float> block (input.getNumChannels(), blockSize);
+            juce::MidiBuffer midi;
+
+            auto runBlock = [&] (int index)
+            {
+                for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                    block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
+
+                auto* parameter = automated[static_cast<size_t> (index) % automated.size()];
+                const bool isBypass = parameter == automated.back();
+                parameter->setValueNotifyingHost (isBypass ? static_cast<float> ((index / 6) % 2)
+                                                           : static_cast<float> (index % 17) / 16.0f);
+                plugin->processBlock (block, midi);
+            };
+
+            for (int i = 0; i < warmUpBlocks; ++i)
+                runBlock (i);
+
+            allocations::ThreadCounter counter;
+
+            for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
+                runBlock (i);
+
+            counter.stop();
+            calls = counter.allocations() + counter.frees();
+            sites = counter.callSites();
+        });
+    audioThread.join();
+
+    std::int64_t wrapperCalls = 0;
+
+    for (const auto& site : sites)
+    {
+        const auto names = allocations::functionNames (site.stack);
+
+        if (contains (names, "CorvaneAudioProcessor::"))
+            ADD_FAILURE() << site.calls << " calls from our code:" << describe (names);
+        else if (GetParam().format == Format::vst3 && contains (names, "JuceVST3Component::processAudio"))
+            wrapperCalls += site.calls;
+        else
+            ADD_FAILURE() << site.calls << " calls from elsewhere:" << describe (names);
+    }
+
+    if (wrapperCalls > 0)
+        std::cout << "[ note     ] the framework's VST3 wrapper called the allocator " << wrapperCalls << " times in " << countedBlocks
+                  << " blocks" << std::endl;
+
+    EXPECT_EQ (calls, wrapperCalls);
+}
+
+// Each round loads the plug-in, prepares it, runs audio, releases and unloads it.
+// After a few rounds for the framework's one-off caches, a round that left even one
+// block behind would show as growth of at least one block per round; the margin
+// covers framework messages still in flight.
+//
+// The editor is left out on purpose: in JUCE 7.0.5 every native window, even a
+// bare Component, leaves an Xlib colormap record (XCreateColormap is never undone)
+// and queued X events behind, so window rounds grow whatever the plug-in does.
+TEST_P (HostedRealtime, RepeatedLoadAndUnloadLeavesNothingBehind)
+{
+    const auto input = drumPattern (GetParam().numChannels, 4096, 44100.0);
+
+    auto round = [&]
+    {
+        {
+            auto plugin = loadPrepared (44100.0, 512);
+            ASSERT_NE (plugin, nullptr);
+            render (*plugin, input, 512);
+            plugin->releaseResources();
+        }
+        runMessageLoop (20); // let deferred clean-up run
+    };
+
+    for (int i = 0; i < 3; ++i)
+        round();
+
+    const auto before = allocations::liveBlocks();
+    constexpr int rounds = 20;
+
+    for (int i = 0; i < rounds; ++i)
+        round();
+
+    const auto growth = allocations::liveBlocks() - before;
+    EXPECT_LE (growth, 2) << growth << " blocks still allocated after " << rounds << " rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedRealtime,
+                          testing::Values (Case{ Format::vst3, 1 }, Case{ Format::vst3, 2 }, Case{ Format::lv2, 2 }), caseName);
+} // namespace
