@@ -72,8 +72,11 @@ skin: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-skin-gen
 	$(BUILD_DIR)/tools/skin/corvane-skin-gen resources/CorvaneSkin.png
 
+# The peer benchmark compares with Calf's Transient Designer (Debian's calf-plugins).
 bench: build
-	$(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
+	@scripts/install-deps.sh calf-plugins
+	test ! -x $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench || $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
+	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out
