@@ -3,6 +3,7 @@
 #include "CorvaneIdentity.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,7 +52,14 @@ juce::File artefactFor (Format format) { return fileOrNone (format == Format::vs
 
 juce::File standaloneArtefact() { return fileOrNone (CORVANE_STANDALONE_ARTEFACT); }
 
-PluginHost::PluginHost() = default;
+PluginHost::PluginHost()
+{
+    // As hosts do. When a plug-in's own copy of the framework shuts its message
+    // queue down, it closes the socket's read end before the write end; a wake-up
+    // byte posted in between (by its timer thread) would otherwise kill the host.
+    std::signal (SIGPIPE, SIG_IGN);
+}
+
 PluginHost::~PluginHost() = default;
 
 juce::PluginDescription PluginHost::describe (Format format, juce::String& error)
