@@ -1,9 +1,12 @@
 // Hosted Corvane must sound exactly like in-process Corvane. Both run on this
 // thread with the same layout, rate and block size; every parameter change goes in
 // as the same normalised value between the same two blocks. Both wrappers hand
-// changes to the processor at block boundaries (VST3: last point of each queue;
-// LV2: patch:Set events before processBlock) and neither touches the floating-point
-// mode, so the comparisons below are bit-for-bit.
+// changes to the processor at block boundaries (VST3: the last point of each
+// queue; LV2: patch:Set events read before processBlock), and neither touches the
+// floating-point mode. LV2 carries plain values (minimum + v * range) that the
+// plug-in turns back into normalised ones; the parameter then snaps to its
+// interval and lands on the same value as in-process. So every comparison below is
+// bit for bit.
 #include "HostedPlugin.h"
 #include "Parameters.h"
 #include "XErrors.h"
@@ -240,8 +243,9 @@ TEST_P (HostedEquivalence, StateRestoredThroughTheHostInAFreshInstance)
     expectIdentical (expected, render (*restored, input, blockSize));
 
     // The host's view of the values, now that the plug-in has run and reported them.
-    for (const auto& [name, value] : saved)
+    for (const auto& entry : saved)
     {
+        const auto& name = entry.first;
         auto* parameter = parameterNamed (*restored, name);
         ASSERT_NE (parameter, nullptr) << name;
         EXPECT_EQ (parameter->getValue(), parameterNamed (*reference, name)->getValue()) << name;

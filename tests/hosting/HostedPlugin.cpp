@@ -13,9 +13,6 @@
 #ifndef CORVANE_LV2_ARTEFACT
 #define CORVANE_LV2_ARTEFACT ""
 #endif
-#ifndef CORVANE_STANDALONE_ARTEFACT
-#define CORVANE_STANDALONE_ARTEFACT ""
-#endif
 
 namespace hosting
 {
@@ -49,8 +46,6 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatIgnoringUserBundles()
 const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 
 juce::File artefactFor (Format format) { return fileOrNone (format == Format::vst3 ? CORVANE_VST3_ARTEFACT : CORVANE_LV2_ARTEFACT); }
-
-juce::File standaloneArtefact() { return fileOrNone (CORVANE_STANDALONE_ARTEFACT); }
 
 PluginHost::PluginHost()
 {

@@ -20,7 +20,6 @@ const char* formatName (Format format);
 
 // The built plug-in file of a format; an empty file when that format is not built.
 juce::File artefactFor (Format format);
-juce::File standaloneArtefact();
 
 // One host: the two plug-in formats, kept for as long as instances made by them.
 class PluginHost
