@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -66,9 +68,42 @@ bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
     return true;
 }
 
+// Texts the framework's parser mishandles, none of which a save ever writes; they
+// count as texts that do not parse.
+bool parserCanTake (std::string_view text)
+{
+    // Malformed UTF-8: the parser steps over a multi-byte sequence by its lead
+    // byte alone and would read past the text's end.
+    if (!isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text.data()), text.size()))
+        return false;
+
+    // A processing instruction anywhere but at the very start (the declaration):
+    // followed by text inside an element, it makes the parser loop forever.
+    if (text.find ("<?", 1) != std::string_view::npos)
+        return false;
+
+    // A document type declaration: its entities expand recursively without bound.
+    if (text.find ("<!DOCTYPE") != std::string_view::npos)
+        return false;
+
+    // A hexadecimal character reference cut by the end of the text: the parser
+    // steps past the terminator.
+    const auto ampersand = text.rfind ('&');
+
+    if (ampersand != std::string_view::npos)
+    {
+        const auto tail = text.substr (ampersand + 1);
+
+        if (tail.size() >= 2 && tail[0] == '#' && (tail[1] == 'x' || tail[1] == 'X') &&
+            tail.find_first_not_of ("0123456789abcdefABCDEF", 2) == std::string_view::npos)
+            return false;
+    }
+
+    return true;
+}
+
 // Reads the framework's binary-wrapped XML. The text ends at the length field, the
-// end of the data or its first zero byte, whichever comes first. Two kinds of text
-// that the framework's parser mishandles count as texts that do not parse.
+// end of the data or its first zero byte, whichever comes first.
 std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
@@ -84,24 +119,13 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
     if (length <= 0)
         return {};
 
-    const auto* text = reinterpret_cast<const unsigned char*> (bytes + 8);
-    const auto available = static_cast<size_t> (juce::jmin (length, sizeInBytes - 8));
-    const auto count = static_cast<size_t> (std::find (text, text + available, 0) - text);
+    const std::string_view available (bytes + 8, static_cast<size_t> (juce::jmin (length, sizeInBytes - 8)));
+    const auto text = available.substr (0, available.find ('\0'));
 
-    // Malformed UTF-8: the parser steps over a multi-byte sequence by its lead byte
-    // alone and would read past the text's end.
-    if (count == 0 || !isWellFormedUtf8 (text, count))
+    if (text.empty() || !parserCanTake (text))
         return {};
 
-    // Only the declaration, at the very start, may open with "<?": the framework's
-    // parser loops forever on a processing instruction that text follows inside an
-    // element, and no saved block holds one there.
-    const unsigned char instruction[] = { '<', '?' };
-
-    if (std::search (text + 1, text + count, instruction, instruction + 2) != text + count)
-        return {};
-
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (bytes + 8), juce::CharPointer_UTF8 (bytes + 8 + count)));
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.data()), juce::CharPointer_UTF8 (text.data() + text.size())));
 }
 
 // True when a node holds two properties of one name, from an element that repeats
@@ -133,7 +157,47 @@ bool repeatsAProperty (const juce::ValueTree& root)
     return false;
 }
 
-// Fixes the two places where the container would not do what a restore must:
+// The framework's number reader overflows an int on an exponent of more than nine
+// significant digits. Such an exponent puts any number far outside every range, as
+// 400 does, so each one is shortened to that; the text is otherwise unchanged.
+juce::String withShortExponents (const juce::String& text)
+{
+    const auto in = text.toStdString();
+    std::string out;
+    bool changed = false;
+
+    for (size_t i = 0; i < in.size();)
+    {
+        const char c = in[i++];
+        out += c;
+
+        if (c != 'e' && c != 'E')
+            continue;
+
+        auto end = i < in.size() && (in[i] == '+' || in[i] == '-') ? i + 1 : i;
+        auto significant = end;
+
+        while (significant < in.size() && in[significant] == '0')
+            ++significant;
+
+        end = significant;
+
+        while (end < in.size() && in[end] >= '0' && in[end] <= '9')
+            ++end;
+
+        if (end - significant > 9)
+        {
+            out.append (in, i, significant - i).append ("400");
+            changed = true;
+            i = end;
+        }
+    }
+
+    return changed ? juce::String (juce::CharPointer_UTF8 (out.c_str())) : text;
+}
+
+// Fixes the places where the container would not do what a restore must:
+// - its number reader has undefined behaviour on over-long exponents (see above);
 // - it reads "nan" as a number and would hand NaN to the parameter, which then
 //   leaves its range; such a text reads as 0 here, like any text without a number;
 // - it resets a parameter that no node names to its default, because the node it
@@ -154,7 +218,13 @@ void prepareRestoredTree (juce::ValueTree& tree, const juce::AudioProcessorValue
 
         named.addIfNotAlreadyThere (id);
 
-        if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child[valueProperty])))
+        if (!child.hasProperty (valueProperty))
+            continue;
+
+        if (const auto& value = child[valueProperty]; value.isString())
+            child.setProperty (valueProperty, withShortExponents (value.toString()), nullptr);
+
+        if (std::isnan (static_cast<double> (child[valueProperty])))
             child.setProperty (valueProperty, "0", nullptr);
     }
 

@@ -42,6 +42,7 @@ SEEDS = {
     "valid-duplicates": block(doc(param("release", "30") + param("release", "60"))),
     "valid-odd-values": block(doc(param("punch", "1e40") + param("speed", "nan") + param("release", "7.4")
                                   + param("input", "-inf") + param("output", " 3 dB"))),
+    "valid-long-exponent": block(doc(param("release", "1e12345678901") + param("input", "-2e-000012345678901"))),
     "valid-no-value": block(doc(param("punch") + param("release", "20"))),
     "valid-unicode": block(doc('<PARAM id="punch" value="4\u00e9\u20ac"/><N\u00f6te a="\U0001f600"/>')),
     "damaged-raw-xml": (FRESH + "\0").encode(),
@@ -56,6 +57,8 @@ SEEDS = {
     "damaged-utf8-in-text": block(DECL.encode() + b"<PARAMETERS><PARAM[E\xf0\x9f\xc3", length=93),
     "damaged-instruction-in-root": block(doc(param("punch", "42") + "<?x?>text")),
     "damaged-repeated-attribute": block(doc('<PARAM id="punch" value="0" value="42"/>')),
+    "damaged-doctype": block(DECL + '<!DOCTYPE PARAMETERS [<!ENTITY v "42">]><PARAMETERS>' + param("punch", "&v;") + "</PARAMETERS>"),
+    "damaged-cut-reference": block(FRESH + "&#x4"),
     "damaged-nested": block(DECL + "<PARAMETERS>" + "<A>" * 40 + "</A>" * 40 + "</PARAMETERS>"),
 }
 

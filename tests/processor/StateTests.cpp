@@ -235,6 +235,11 @@ TEST (State, RestoreFollowsEveryRuleInOrder)
                       document (param ("punch", "42") + "<NOTE a=\"&#233;&#8364;&#128512;\"/>" + param ("input", "3.0") +
                                 param ("output", "-3.0") + param ("release", "50.0") + param ("speed", "20.0")) });
     rows.push_back ({ "processing instruction inside the root", only (param ("punch", "42") + "<?x?>text"), {} });
+    rows.push_back (
+        { "document type declaration",
+          block (declaration + R"(<!DOCTYPE PARAMETERS [<!ENTITY v "42">]><PARAMETERS>)" + param ("punch", "&v;") + "</PARAMETERS>"),
+          {} });
+    rows.push_back ({ "hexadecimal reference cut by the text's end", block (fullText + "&#x4"), {} });
     rows.push_back ({ "repeated attribute", only (R"(<PARAM id="punch" value="0" value="42"/>)"), {} });
     rows.push_back ({ "attribute repeated in base64",
                       only (param ("punch", "42") + R"(<NOTE a="1" base64:a=")" +
@@ -252,6 +257,9 @@ TEST (State, RestoreFollowsEveryRuleInOrder)
     rows.push_back ({ "value without a number", only (param ("release", "fast")), Values{ 10.0f, 20.0f, 5.0f, 3.0f, -3.0f } });
     rows.push_back ({ "value that is not a number", only (param ("speed", "nan")), Values{ 10.0f, 0.0f, 50.0f, 3.0f, -3.0f } });
     rows.push_back ({ "value beyond float", only (param ("output", "1e40")), Values{ 10.0f, 20.0f, 50.0f, 3.0f, 24.0f } });
+    rows.push_back ({ "exponent too long for an int",
+                      only (param ("release", "1e12345678901") + param ("input", "-2e-0000000000012345678901")),
+                      Values{ 10.0f, 20.0f, 300.0f, 0.0f, -3.0f } });
     rows.push_back ({ "node without a value", only (R"(<PARAM id="punch"/>)"), Values{ 0.0f, 20.0f, 50.0f, 3.0f, -3.0f } });
     rows.push_back ({ "duplicate ids: the later wins", only (param ("speed", "30") + param ("speed", "60")),
                       Values{ 10.0f, 60.0f, 50.0f, 3.0f, -3.0f } });
