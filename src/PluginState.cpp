@@ -86,6 +86,11 @@ bool parserCanTake (std::string_view text)
     if (text.find ("<!DOCTYPE") != std::string_view::npos)
         return false;
 
+    // "&<": the parser takes an unknown entity's name as its text and parses a name
+    // that starts with '<' as markup, which leads to the next fault at its end.
+    if (text.find ("&<") != std::string_view::npos)
+        return false;
+
     // A hexadecimal character reference cut by the end of the text: the parser
     // steps past the terminator.
     const auto ampersand = text.rfind ('&');

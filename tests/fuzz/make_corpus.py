@@ -59,6 +59,7 @@ SEEDS = {
     "damaged-repeated-attribute": block(doc('<PARAM id="punch" value="0" value="42"/>')),
     "damaged-doctype": block(DECL + '<!DOCTYPE PARAMETERS [<!ENTITY v "42">]><PARAMETERS>' + param("punch", "&v;") + "</PARAMETERS>"),
     "damaged-cut-reference": block(FRESH + "&#x4"),
+    "damaged-entity-markup": block(doc(param("punch", "42") + "<NOTE>&<X>&#x4;</NOTE>")),
     "damaged-nested": block(DECL + "<PARAMETERS>" + "<A>" * 40 + "</A>" * 40 + "</PARAMETERS>"),
 }
 

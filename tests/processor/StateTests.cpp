@@ -239,6 +239,7 @@ TEST (State, RestoreFollowsEveryRuleInOrder)
         { "document type declaration",
           block (declaration + R"(<!DOCTYPE PARAMETERS [<!ENTITY v "42">]><PARAMETERS>)" + param ("punch", "&v;") + "</PARAMETERS>"),
           {} });
+    rows.push_back ({ "entity name that is markup", only (param ("punch", "42") + "<NOTE>&<X/>;</NOTE>"), {} });
     rows.push_back ({ "hexadecimal reference cut by the text's end", block (fullText + "&#x4"), {} });
     rows.push_back ({ "repeated attribute", only (R"(<PARAM id="punch" value="0" value="42"/>)"), {} });
     rows.push_back ({ "attribute repeated in base64",
