@@ -6,6 +6,7 @@ CTEST_ARGS ?=
 TSAN_DIR   ?= build-tsan
 FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_SEED  ?=
 DEMO_DIR   ?= out/demo
 # A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
 # the body drops; the pre-roll keeps the settings' start-up glide out of the file.
@@ -34,6 +35,7 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 	$(MAKE) --no-print-directory check-sanitizers
+	$(MAKE) --no-print-directory fuzz-short
 
 # ThreadSanitizer over the threaded signal-path tests (framework included).
 check-sanitizers: deps
@@ -41,6 +43,22 @@ check-sanitizers: deps
 	  -DCORVANE_BUILD_PLUGIN=OFF -DCORVANE_BUILD_BENCHMARKS=OFF -DCORVANE_BUILD_TOOLS=OFF -DCORVANE_TSAN_ONLY=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan
+
+# libFuzzer over the saved-state reader, in a clang build with ASan and UBSan over the
+# whole program; runs FUZZ_SECONDS and prints the executions. New inputs and crash
+# reproducers stay in $(FUZZ_DIR); the committed seeds in tests/fuzz/corpus are only read.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_FUZZ=ON \
+	  -DCORVANE_SANITIZE=fuzzer-no-link,address,undefined \
+	  -DCORVANE_BUILD_PLUGIN=OFF -DCORVANE_BUILD_TOOLS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target state_fuzzer
+	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_SEED)
+
+# The test suite's run: short, and with a fixed seed so that it does not turn up a
+# different finding on each run; `make fuzz` explores afresh each time.
+fuzz-short:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20 FUZZ_SEED=1
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
