@@ -53,7 +53,12 @@ std::string save (CorvaneAudioProcessor& processor)
 // The XML text of a saved block, after checking the frame around it.
 std::string textOf (const std::string& saved)
 {
-    EXPECT_GE (saved.size(), 9u);
+    if (saved.size() < 9)
+    {
+        ADD_FAILURE() << "a saved block of " << saved.size() << " bytes";
+        return {};
+    }
+
     EXPECT_EQ (saved.substr (0, 4), "VC2!");
     const auto length = juce::ByteOrder::littleEndianInt (saved.data() + 4);
     EXPECT_EQ (length, saved.size() - 9) << "length field";
