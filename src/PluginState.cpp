@@ -68,6 +68,8 @@ bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
     return true;
 }
 
+constexpr std::ptrdiff_t maxMarkupCharacters = 512;
+
 // Texts the framework's parser mishandles, none of which a save ever writes; they
 // count as texts that do not parse.
 bool parserCanTake (std::string_view text)
@@ -75,6 +77,12 @@ bool parserCanTake (std::string_view text)
     // Malformed UTF-8: the parser steps over a multi-byte sequence by its lead
     // byte alone and would read past the text's end.
     if (!isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text.data()), text.size()))
+        return false;
+
+    // Too much markup: the parser, the tree built from it and their destructors
+    // recurse once per level of nesting, which a stack cannot hold without bound.
+    // Every level opens with '<'; a saved block has 12 of them.
+    if (std::count (text.begin(), text.end(), '<') > maxMarkupCharacters)
         return false;
 
     // A processing instruction anywhere but at the very start (the declaration):

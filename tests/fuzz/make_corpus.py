@@ -60,7 +60,8 @@ SEEDS = {
     "damaged-doctype": block(DECL + '<!DOCTYPE PARAMETERS [<!ENTITY v "42">]><PARAMETERS>' + param("punch", "&v;") + "</PARAMETERS>"),
     "damaged-cut-reference": block(FRESH + "&#x4"),
     "damaged-entity-markup": block(doc(param("punch", "42") + "<NOTE>&<X>&#x4;</NOTE>")),
-    "damaged-nested": block(DECL + "<PARAMETERS>" + "<A>" * 40 + "</A>" * 40 + "</PARAMETERS>"),
+    "valid-nested": block(DECL + "<PARAMETERS>" + "<A>" * 40 + "</A>" * 40 + "</PARAMETERS>"),
+    "damaged-too-deep": block(DECL + "<PARAMETERS>" + "<A>" * 600 + "</A>" * 600 + "</PARAMETERS>"),
 }
 
 if __name__ == "__main__":
