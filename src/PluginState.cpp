@@ -141,13 +141,17 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.data()), juce::CharPointer_UTF8 (text.data() + text.size())));
 }
 
-// True when a node holds two properties of one name, from an element that repeats
-// an attribute (or gives it plain and as "base64:"). XML does not allow that, and
-// the container would read the first while saves keep only the last.
-bool repeatsAProperty (const juce::ValueTree& root)
+// Whether a restored tree, with the nodes the restore adds, may become the state:
+// - no node may hold two properties of one name, from an element that repeats an
+//   attribute (or gives it plain and as "base64:"). XML does not allow that, and
+//   the container would read the first while saves keep only the last;
+// - written out, it may hold no more markup than a restore accepts, so that every
+//   saved block restores again. An element with children is written with two '<'.
+bool isRestorable (const juce::ValueTree& root)
 {
     std::vector<juce::ValueTree> pending{ root };
     std::vector<const void*> names; // pooled: one name, one address
+    std::ptrdiff_t markup = 1;      // the declaration
 
     while (!pending.empty())
     {
@@ -161,13 +165,18 @@ bool repeatsAProperty (const juce::ValueTree& root)
         std::sort (names.begin(), names.end());
 
         if (std::adjacent_find (names.begin(), names.end()) != names.end())
-            return true;
+            return false;
+
+        markup += node.getNumChildren() > 0 ? 2 : 1;
+
+        if (markup > maxMarkupCharacters)
+            return false;
 
         for (const auto& child : node)
             pending.push_back (child);
     }
 
-    return false;
+    return true;
 }
 
 // The framework's number reader overflows an int on an exponent of more than nine
@@ -276,10 +285,8 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (repeatsAProperty (tree))
-        return;
-
     prepareRestoredTree (tree, valueTreeState, getParameters());
-    valueTreeState.replaceState (tree);
+
+    if (isRestorable (tree))
+        valueTreeState.replaceState (tree);
 }

@@ -61,6 +61,7 @@ SEEDS = {
     "damaged-cut-reference": block(FRESH + "&#x4"),
     "damaged-entity-markup": block(doc(param("punch", "42") + "<NOTE>&<X>&#x4;</NOTE>")),
     "valid-nested": block(DECL + "<PARAMETERS>" + "<A>" * 40 + "</A>" * 40 + "</PARAMETERS>"),
+    "damaged-markup-after-additions": block(DECL + "<PARAMETERS>" + "<A>" * 254 + "</A>" * 254 + "</PARAMETERS>"),
     "damaged-too-deep": block(DECL + "<PARAMETERS>" + "<A>" * 600 + "</A>" * 600 + "</PARAMETERS>"),
 }
 

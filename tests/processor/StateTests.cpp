@@ -260,6 +260,7 @@ TEST (State, RestoreFollowsEveryRuleInOrder)
     };
     rows.push_back ({ "nested 250 levels deep", only (param ("punch", "42") + nested (250)), Values{ 42.0f, 20.0f, 50.0f, 3.0f, -3.0f } });
     rows.push_back ({ "more markup than any saved block needs", only (param ("punch", "42") + nested (300)), {} });
+    rows.push_back ({ "too much markup once the missing parameters are added", only (nested (254)), {} });
     rows.push_back ({ "repeated attribute", only (R"(<PARAM id="punch" value="0" value="42"/>)"), {} });
     rows.push_back ({ "attribute repeated in base64",
                       only (param ("punch", "42") + R"(<NOTE a="1" base64:a=")" +
