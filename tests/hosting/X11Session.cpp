@@ -59,7 +59,16 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    Display* display = XOpenDisplay (nullptr);
+    // A busy server may refuse a connection for a moment; try for a few seconds.
+    Display* display = nullptr;
+
+    for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt)
+    {
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            usleep (100000);
+    }
 
     if (display == nullptr)
     {

@@ -26,7 +26,7 @@ fail() {
 # The display runs no window manager; the helper provides what the app needs of one.
 "$session" hold "$work/ready" &
 holder=$!
-for _ in $(seq 1 50); do [ -e "$work/ready" ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ -e "$work/ready" ] && break; sleep 0.1; done
 [ -e "$work/ready" ] || fail "the X11 session helper did not start"
 
 export HOME="$work" # the app writes its settings file under HOME
