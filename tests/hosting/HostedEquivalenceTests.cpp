@@ -7,7 +7,7 @@
 // plug-in turns back into normalised ones; the parameter then snaps to its
 // interval and lands on the same value as in-process. So every comparison below is
 // bit for bit.
-#include "HostedPlugin.h"
+#include "HostedFormatTest.h"
 #include "Parameters.h"
 #include "XErrors.h"
 
@@ -72,20 +72,9 @@ void expectIdentical (const juce::AudioBuffer<float>& expected, const juce::Audi
                                       << ": in-process " << difference.expected << ", hosted " << difference.actual;
 }
 
-class HostedEquivalence : public testing::TestWithParam<Case>
+class HostedEquivalence : public HostedFormatTest<Case>
 {
 protected:
-    void SetUp() override
-    {
-        if (artefactFor (GetParam().format) == juce::File())
-            GTEST_SKIP() << formatName (GetParam().format) << " is not built in this configuration";
-    }
-
-    juce::AudioChannelSet layout() const
-    {
-        return GetParam().numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    }
-
     std::unique_ptr<juce::AudioPluginInstance> loadHosted()
     {
         const auto& c = GetParam();

@@ -2,7 +2,7 @@
 // and nothing left behind by loading and unloading the plug-in again and again.
 // Allocations are counted in this process, plug-in and wrappers included.
 #include "AllocationCounter.h"
-#include "HostedPlugin.h"
+#include "HostedFormatTest.h"
 #include "Parameters.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +29,9 @@ std::string caseName (const testing::TestParamInfo<Case>& info)
     return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
 }
 
-class HostedRealtime : public testing::TestWithParam<Case>
+class HostedRealtime : public HostedFormatTest<Case>
 {
 protected:
-    void SetUp() override
-    {
-        if (artefactFor (GetParam().format) == juce::File())
-            GTEST_SKIP() << formatName (GetParam().format) << " is not built in this configuration";
-    }
-
-    juce::AudioChannelSet layout() const
-    {
-        return GetParam().numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    }
-
     std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
     {
         juce::String error;
