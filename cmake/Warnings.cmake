@@ -1,13 +1,18 @@
-# Our own files compile with the framework's recommended warnings, as errors.
-# The framework's module sources keep their own flags.
+# Our own files compile with the framework's recommended warnings, as errors unless
+# CORVANE_WERROR is off (another JUCE tree may bring warnings of its own into our
+# files through its headers). The framework's module sources keep their own flags.
+option(CORVANE_WERROR "Treat warnings in our own code as errors" ON)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(CORVANE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wsign-conversion -Wsign-compare
     -Wunreachable-code -Wcast-align -Wswitch-enum -Wredundant-decls -Woverloaded-virtual
-    -Wreorder -Wzero-as-null-pointer-constant -Wno-ignored-qualifiers -Wno-maybe-uninitialized -Werror)
+    -Wreorder -Wzero-as-null-pointer-constant -Wno-ignored-qualifiers -Wno-maybe-uninitialized)
 else()
   set(CORVANE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow-all -Wshorten-64-to-32 -Wconversion
     -Wsign-conversion -Wunreachable-code -Wextra-semi -Woverloaded-virtual -Wreorder
-    -Wzero-as-null-pointer-constant -Winconsistent-missing-destructor-override -Wno-ignored-qualifiers -Werror)
+    -Wzero-as-null-pointer-constant -Winconsistent-missing-destructor-override -Wno-ignored-qualifiers)
+endif()
+if(CORVANE_WERROR)
+  list(APPEND CORVANE_WARNING_FLAGS -Werror)
 endif()
 string(REPLACE ";" " " CORVANE_WARNING_FLAGS_STRING "${CORVANE_WARNING_FLAGS}")
 

@@ -1,16 +1,54 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <array>
+#include <cstddef>
 
 // Identifiers address the parameters everywhere (host, saved state, editor);
-// names are what the host displays.
-extern const juce::String punchID;
-extern const juce::String punchName;
-extern const juce::String speedID;
-extern const juce::String speedName;
-extern const juce::String releaseID;
-extern const juce::String releaseName;
-extern const juce::String inputID;
-extern const juce::String inputName;
-extern const juce::String outputID;
-extern const juce::String outputName;
+// names are what the host displays. Plain constant text, so that any static
+// initialiser may read them whatever the order of initialisation.
+inline constexpr char punchID[] = "punch";
+inline constexpr char punchName[] = "Punch";
+inline constexpr char speedID[] = "speed";
+inline constexpr char speedName[] = "Speed";
+inline constexpr char releaseID[] = "release";
+inline constexpr char releaseName[] = "Release";
+inline constexpr char inputID[] = "input";
+inline constexpr char inputName[] = "Input";
+inline constexpr char outputID[] = "output";
+inline constexpr char outputName[] = "Output";
+
+namespace corvane
+{
+// Everything there is to know about one parameter: the processor builds its
+// parameters from these rows, and the ramps, the editor, the tools and the tests
+// read them here rather than keep copies.
+struct ParameterInfo
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, interval, skew;
+    float defaultValue;
+    const char* unit; // as the editor and the tools show it after a value
+};
+
+// The host's parameter order.
+enum ParameterIndex : std::size_t
+{
+    punchIndex,
+    speedIndex,
+    releaseIndex,
+    inputIndex,
+    outputIndex,
+    numParameters
+};
+
+inline constexpr std::array<ParameterInfo, numParameters> parameterTable{ {
+    { punchID, punchName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%" },
+    { speedID, speedName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%" },
+    { releaseID, releaseName, 5.0f, 300.0f, 1.0f, 1.0f, 5.0f, "ms" },
+    { inputID, inputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB" },
+    { outputID, outputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB" },
+} };
+
+constexpr const ParameterInfo& parameterInfo (ParameterIndex index) { return parameterTable[index]; }
+} // namespace corvane

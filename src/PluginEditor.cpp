@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditorLayout.h"
 #include "Parameters.h"
 
 #include <BinaryData.h>
@@ -7,10 +8,13 @@
 namespace
 {
 // The trims' boxes show the live value with two decimals, e.g. "-24.00 dB".
-juce::String decibelText (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
+juce::String decibelText (juce::AudioProcessorValueTreeState& state, corvane::ParameterIndex index)
 {
-    return juce::String (state.getRawParameterValue (parameterID)->load(), 2) + " dB";
+    const auto& info = corvane::parameterInfo (index);
+    return juce::String (state.getRawParameterValue (info.id)->load(), 2) + " " + info.unit;
 }
+
+void place (juce::Component& component, corvane::layout::Box box) { component.setBounds (box.x, box.y, box.width, box.height); }
 } // namespace
 
 CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p) :
@@ -23,7 +27,7 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     getLookAndFeel().setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
     getLookAndFeel().setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
 
-    setSize (800, 400);
+    setSize (corvane::layout::windowWidth, corvane::layout::windowHeight);
 }
 
 CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
@@ -33,32 +37,33 @@ void CorvaneAudioProcessorEditor::initializeControls()
     struct Knob
     {
         juce::Slider& slider;
-        const char* suffix;
-        const juce::String& parameterID;
+        corvane::ParameterIndex parameter;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
     };
-    for (const Knob& knob : { Knob{ punchSlider, " %", punchID, punchAttachment }, Knob{ speedSlider, " %", speedID, speedAttachment },
-                              Knob{ releaseSlider, " ms", releaseID, releaseAttachment } })
+    for (const Knob& knob :
+         { Knob{ punchSlider, corvane::punchIndex, punchAttachment }, Knob{ speedSlider, corvane::speedIndex, speedAttachment },
+           Knob{ releaseSlider, corvane::releaseIndex, releaseAttachment } })
     {
+        const auto& info = corvane::parameterInfo (knob.parameter);
         knob.slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, knob.slider.getTextBoxWidth(), knob.slider.getTextBoxHeight());
-        knob.slider.setTextValueSuffix (knob.suffix);
+        knob.slider.setTextValueSuffix (juce::String (" ") + info.unit);
         addAndMakeVisible (knob.slider);
-        knob.attachment =
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, knob.parameterID, knob.slider);
+        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, info.id, knob.slider);
     }
 
     for (auto* box : { &inputLabel, &outputLabel })
     {
-        const auto& parameterID = box == &inputLabel ? inputID : outputID;
+        const auto parameter = box == &inputLabel ? corvane::inputIndex : corvane::outputIndex;
         box->setEditable (true, false, false);
-        box->setText (decibelText (audioProcessor.valueTreeState, parameterID), juce::dontSendNotification);
+        box->setText (decibelText (audioProcessor.valueTreeState, parameter), juce::dontSendNotification);
         // The parameter reads the typed text's leading number (none reads as 0)
         // and limits it to its range; the box then shows what it took.
-        box->onTextChange = [this, box, &parameterID]
+        box->onTextChange = [this, box, parameter]
         {
-            audioProcessor.valueTreeState.getParameterAsValue (parameterID).setValue (box->getTextValue().getValue());
-            box->setText (decibelText (audioProcessor.valueTreeState, parameterID), juce::dontSendNotification);
+            audioProcessor.valueTreeState.getParameterAsValue (corvane::parameterInfo (parameter).id)
+                .setValue (box->getTextValue().getValue());
+            box->setText (decibelText (audioProcessor.valueTreeState, parameter), juce::dontSendNotification);
         };
         box->setJustificationType (juce::Justification::horizontallyCentred);
         box->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -77,9 +82,10 @@ void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
 void CorvaneAudioProcessorEditor::resized()
 {
-    punchSlider.setBounds (460, 146, 170, 170);
-    speedSlider.setBounds (373, 241, 80, 80);
-    releaseSlider.setBounds (637, 241, 80, 80);
-    inputLabel.setBounds (716, 166, 65, 20);
-    outputLabel.setBounds (716, 195, 65, 20);
+    using namespace corvane::layout;
+    place (punchSlider, punchKnob.bounds);
+    place (speedSlider, speedKnob.bounds);
+    place (releaseSlider, releaseKnob.bounds);
+    place (inputLabel, inputBox);
+    place (outputLabel, outputBox);
 }

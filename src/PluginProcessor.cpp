@@ -30,19 +30,13 @@ CorvaneAudioProcessor::~CorvaneAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
-    auto makeFloat = [] (const juce::String& id, const juce::String& name, float minimum, float maximum, float interval,
-                         float defaultValue) -> std::unique_ptr<juce::RangedAudioParameter>
-    {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, 1.0f), defaultValue);
-    };
-
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (makeFloat (punchID, punchName, 0.0f, 100.0f, 0.01f, 0.0f));
-    parameters.push_back (makeFloat (speedID, speedName, 0.0f, 100.0f, 0.01f, 0.0f));
-    parameters.push_back (makeFloat (releaseID, releaseName, 5.0f, 300.0f, 1.0f, 5.0f));
-    parameters.push_back (makeFloat (inputID, inputName, -24.0f, 24.0f, 0.01f, 0.0f));
-    parameters.push_back (makeFloat (outputID, outputName, -24.0f, 24.0f, 0.01f, 0.0f));
+
+    for (const auto& info : corvane::parameterTable)
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID{ info.id, 1 }, info.name,
+            juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval, info.skew), info.defaultValue));
+
     return { parameters.begin(), parameters.end() };
 }
 

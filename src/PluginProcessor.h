@@ -2,6 +2,7 @@
 
 #include "EnvelopeShaper.h"
 #include "EnvelopeShaper2.h"
+#include "Parameters.h"
 #include "RampHandover.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +36,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void updateParameters();
+
+    // setStateInformation, telling whether the block was taken (a refused block
+    // changes nothing). For tools that must report a damaged state.
+    bool restoreState (const void* data, int sizeInBytes);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Read-only views of the audio thread's state, for diagnostics and tests;
@@ -53,12 +58,14 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void collectRampTargets() noexcept;
 
+    static constexpr float defaultOf (corvane::ParameterIndex index) { return corvane::parameterInfo (index).defaultValue; }
+
     float sampleRate = 44100.0f;
-    juce::SmoothedValue<float> smoothedPunch{ 0.0f };
-    juce::SmoothedValue<float> smoothedSpeed{ 0.0f };
-    juce::SmoothedValue<float> smoothedRelease{ 5.0f };
-    juce::SmoothedValue<float> smoothedInput{ 0.0f };
-    juce::SmoothedValue<float> smoothedOutput{ 0.0f };
+    juce::SmoothedValue<float> smoothedPunch{ defaultOf (corvane::punchIndex) };
+    juce::SmoothedValue<float> smoothedSpeed{ defaultOf (corvane::speedIndex) };
+    juce::SmoothedValue<float> smoothedRelease{ defaultOf (corvane::releaseIndex) };
+    juce::SmoothedValue<float> smoothedInput{ defaultOf (corvane::inputIndex) };
+    juce::SmoothedValue<float> smoothedOutput{ defaultOf (corvane::outputIndex) };
     EnvelopeShaper fastEnvelope;
     EnvelopeShaper2 slowEnvelope;
     // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
@@ -67,11 +74,11 @@ private:
     juce::AudioBuffer<float> slowBuffer;
 
     // Targets on their way from parameter changes to the ramps, in parameter order.
-    ramps::TargetMailbox punchTarget{ 0.0f };
-    ramps::TargetMailbox speedTarget{ 0.0f };
-    ramps::TargetMailbox releaseTarget{ 5.0f };
-    ramps::TargetMailbox inputTarget{ 0.0f };
-    ramps::TargetMailbox outputTarget{ 0.0f };
+    ramps::TargetMailbox punchTarget{ defaultOf (corvane::punchIndex) };
+    ramps::TargetMailbox speedTarget{ defaultOf (corvane::speedIndex) };
+    ramps::TargetMailbox releaseTarget{ defaultOf (corvane::releaseIndex) };
+    ramps::TargetMailbox inputTarget{ defaultOf (corvane::inputIndex) };
+    ramps::TargetMailbox outputTarget{ defaultOf (corvane::outputIndex) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };

@@ -39,12 +39,10 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
             { &smoothedPunch, &punchTarget }, { &smoothedSpeed, &speedTarget },   { &smoothedRelease, &releaseTarget },
             { &smoothedInput, &inputTarget }, { &smoothedOutput, &outputTarget },
         };
-        const float startValues[] = { 0.0f, 0.0f, 5.0f, 0.0f, 0.0f };
-
         for (size_t i = 0; i < std::size (rampsInOrder); ++i)
         {
             auto& [ramp, mailbox] = rampsInOrder[i];
-            ramps::setTarget (*ramp, startValues[i]);
+            ramps::setTarget (*ramp, corvane::parameterTable[i].defaultValue);
             ramp->reset (static_cast<double> (sampleRate), static_cast<double> (rampSeconds));
             mailbox->reset (ramp->getTargetValue());
         }

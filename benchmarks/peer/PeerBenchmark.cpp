@@ -80,13 +80,13 @@ bool prepareStereo (juce::AudioProcessor& processor)
 // Corvane's benchmark setting, by parameter name so that it reaches hosted copies too.
 void setPunchy (juce::AudioProcessor& processor)
 {
-    const std::pair<const juce::String*, float> settings[] = { { &punchName, 0.6f },
-                                                               { &speedName, 0.3f },
-                                                               { &releaseName, 75.0f / 295.0f } };
+    const std::pair<const char*, float> settings[] = { { punchName, 0.6f },
+                                                               { speedName, 0.3f },
+                                                               { releaseName, 75.0f / 295.0f } };
 
     for (auto* parameter : processor.getParameters())
         for (const auto& [name, normalised] : settings)
-            if (parameter->getName (100) == *name)
+            if (parameter->getName (100) == name)
                 parameter->setValueNotifyingHost (normalised);
 }
 

@@ -71,7 +71,7 @@ TYPED_TEST (EnvelopeFollowerTest, CoefficientRule)
     }
 
     // 20 ms at 44.1 kHz is an 882-sample time constant.
-    EXPECT_FLOAT_EQ (expectedCoefficient (20.0f, 44100.0f), 1.0f - std::exp (-1.0f / 882.0f));
+    EXPECT_EQ (prepared<TypeParam> (20.0f, 20.0f, 44100.0f).attackCoefficient, 1.0f - std::exp (-1.0f / 882.0f));
 }
 
 TYPED_TEST (EnvelopeFollowerTest, StepResponseAndDecayFollowThePowersOfTheCoefficients)

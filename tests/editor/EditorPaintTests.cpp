@@ -15,7 +15,7 @@ bool near (juce::Colour a, juce::Colour b, int tolerance)
 // Where the knob is drawn: below its 20-pixel text box, the size of its thumb's path.
 struct KnobGeometry
 {
-    const juce::String& id;
+    const char* id;
     juce::Rectangle<int> area;
     float pathRadius;
 };

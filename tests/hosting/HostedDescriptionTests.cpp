@@ -32,7 +32,7 @@ struct Reference
     }
 };
 
-const juce::String* const identifiers[] = { &punchID, &speedID, &releaseID, &inputID, &outputID };
+const char* const identifiers[] = { punchID, speedID, releaseID, inputID, outputID };
 
 // The VST3 wrapper identifies a parameter by the hash of its identifier string, with
 // the sign bit cleared.
@@ -64,13 +64,13 @@ TEST (HostedDescription, Vst3ShowsTheNameAndTheFiveParametersInOrderThenBypass)
 
     for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (*identifiers[i]);
+        SCOPED_TRACE (identifiers[i]);
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
         ASSERT_NE (hosted, nullptr);
         const auto& expected = reference.parameter (i);
 
-        EXPECT_EQ (expected.getParameterID(), *identifiers[i]);
-        EXPECT_EQ (hosted->getParameterID(), vst3IdentifierFor (*identifiers[i]));
+        EXPECT_EQ (expected.getParameterID(), identifiers[i]);
+        EXPECT_EQ (hosted->getParameterID(), vst3IdentifierFor (identifiers[i]));
         EXPECT_EQ (hosted->getName (100), expected.getName (100));
         EXPECT_EQ (hosted->getDefaultValue(), expected.getDefaultValue());
         EXPECT_EQ (hosted->getValue(), expected.getDefaultValue());
@@ -107,12 +107,12 @@ TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveParametersByUriWithBypass)
 
     for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (*identifiers[i]);
+        SCOPED_TRACE (identifiers[i]);
         const auto& expected = reference.parameter (i);
         auto* hosted = parameterNamed (*plugin, expected.getName (100));
         ASSERT_NE (hosted, nullptr);
 
-        const auto uri = juce::String (corvane::identity::lv2Uri) + ":" + *identifiers[i];
+        const auto uri = juce::String (corvane::identity::lv2Uri) + ":" + identifiers[i];
         EXPECT_TRUE (dynamic_cast<juce::HostedAudioProcessorParameter*> (hosted)->getParameterID().endsWith (uri));
         EXPECT_EQ (hosted->getDefaultValue(), expected.getDefaultValue());
         EXPECT_EQ (hosted->getValue(), expected.getDefaultValue());

@@ -81,7 +81,7 @@ TEST (Lifecycle, EveryParameterNotifiesTheProcessor)
 {
     struct Case
     {
-        const juce::String& id;
+        const char* id;
         float value;
         const juce::SmoothedValue<float>& (CorvaneAudioProcessor::*ramp)() const noexcept;
     };

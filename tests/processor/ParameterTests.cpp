@@ -28,20 +28,6 @@ juce::AudioParameterFloat& floatParameter (juce::AudioProcessor& processor, int 
 juce::AudioProcessorParameter& asBase (juce::AudioProcessorParameter& parameter) { return parameter; }
 } // namespace
 
-TEST (Parameters, IdentifierStringsAreTheFixedOnes)
-{
-    EXPECT_EQ (punchID, "punch");
-    EXPECT_EQ (speedID, "speed");
-    EXPECT_EQ (releaseID, "release");
-    EXPECT_EQ (inputID, "input");
-    EXPECT_EQ (outputID, "output");
-    EXPECT_EQ (punchName, "Punch");
-    EXPECT_EQ (speedName, "Speed");
-    EXPECT_EQ (releaseName, "Release");
-    EXPECT_EQ (inputName, "Input");
-    EXPECT_EQ (outputName, "Output");
-}
-
 TEST (Parameters, TableOfIdentifiersRangesDefaultsAndTexts)
 {
     CorvaneAudioProcessor processor;

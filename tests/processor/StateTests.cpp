@@ -15,7 +15,7 @@ namespace
 {
 // Parameter index order: punch, speed, release, input, output.
 using Values = std::array<float, 5>;
-const juce::String* const idsInIndexOrder[] = { &punchID, &speedID, &releaseID, &inputID, &outputID };
+const char* const idsInIndexOrder[] = { punchID, speedID, releaseID, inputID, outputID };
 
 const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
 const std::string freshText =
@@ -76,7 +76,7 @@ Values valuesOf (CorvaneAudioProcessor& processor)
     Values values{};
 
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = processor.valueTreeState.getRawParameterValue (*idsInIndexOrder[i])->load();
+        values[i] = processor.valueTreeState.getRawParameterValue (idsInIndexOrder[i])->load();
 
     return values;
 }
@@ -85,7 +85,7 @@ void setValues (CorvaneAudioProcessor& processor, const Values& values)
 {
     for (size_t i = 0; i < values.size(); ++i)
     {
-        auto* parameter = processor.valueTreeState.getParameter (*idsInIndexOrder[i]);
+        auto* parameter = processor.valueTreeState.getParameter (idsInIndexOrder[i]);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[i]));
     }
 }
@@ -93,7 +93,7 @@ void setValues (CorvaneAudioProcessor& processor, const Values& values)
 void expectValues (const Values& actual, const Values& expected)
 {
     for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_NEAR (actual[i], expected[i], 1.0e-4f) << idsInIndexOrder[i]->toStdString();
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-4f) << idsInIndexOrder[i];
 }
 } // namespace
 
@@ -152,16 +152,16 @@ TEST (State, EveryReachableValueIsWrittenInTheFixedTextForm)
 
     for (const auto* id : idsInIndexOrder)
     {
-        auto* parameter = processor.valueTreeState.getParameter (*id);
+        auto* parameter = processor.valueTreeState.getParameter (id);
         const auto steps =
             juce::roundToInt (parameter->getNormalisableRange().getRange().getLength() / parameter->getNormalisableRange().interval);
-        const auto marker = R"(<PARAM id=")" + id->toStdString() + R"(" value=")";
+        const auto marker = R"(<PARAM id=")" + std::string (id) + R"(" value=")";
         int mismatches = 0;
 
         for (int step = 0; step <= steps && mismatches < 5; ++step)
         {
             parameter->setValueNotifyingHost (static_cast<float> (step) / static_cast<float> (steps));
-            const auto value = processor.valueTreeState.getRawParameterValue (*id)->load();
+            const auto value = processor.valueTreeState.getRawParameterValue (id)->load();
             const auto text = textOf (save (processor));
             const auto start = text.find (marker) + marker.size();
             const auto written = text.substr (start, text.find ('"', start) - start);
@@ -169,7 +169,7 @@ TEST (State, EveryReachableValueIsWrittenInTheFixedTextForm)
             if (written != expectedText (value))
             {
                 ++mismatches;
-                ADD_FAILURE() << *id << " " << value << " written as " << written << ", expected " << expectedText (value);
+                ADD_FAILURE() << id << " " << value << " written as " << written << ", expected " << expectedText (value);
             }
         }
     }

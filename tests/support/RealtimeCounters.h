@@ -1,9 +1,15 @@
 #pragma once
 
-// Counts what the audio thread must never do: allocate or free memory, take a
-// mutex, or do file I/O. Linking RealtimeCounters.cpp into a test binary
-// interposes the C library's entry points for that whole binary; counting only
-// happens on a thread inside a ScopedRealtimeCheck.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Counts what an audio thread must never do: allocate or free memory, take a
+// mutex, or do file I/O. Linking the counters into a test binary interposes the C
+// library's entry points for the whole process, plug-ins loaded with dlopen
+// included (operator new and the framework's buffers end up in malloc too).
+// Counting happens only on a thread inside a ScopedRealtimeCheck; the number of
+// live heap blocks is kept for every thread, always.
 namespace realtime
 {
 struct Counts
@@ -16,6 +22,13 @@ struct Counts
     long total() const noexcept { return allocations + deallocations + locks + io; }
 };
 
+// One place the counted calls came from, with how often.
+struct CallSite
+{
+    std::vector<void*> stack; // innermost first
+    std::int64_t calls = 0;
+};
+
 class ScopedRealtimeCheck
 {
 public:
@@ -24,6 +37,18 @@ public:
     ScopedRealtimeCheck (const ScopedRealtimeCheck&) = delete;
     ScopedRealtimeCheck& operator= (const ScopedRealtimeCheck&) = delete;
 
+    // Ends counting before the check goes out of scope.
+    void stop() noexcept;
+
     Counts counts() const noexcept;
+    // The distinct stacks of the counted calls (the first 16); call after stop(): it allocates.
+    std::vector<CallSite> callSites() const;
 };
+
+// Heap blocks allocated and not yet freed, all threads together.
+std::int64_t liveBlocks() noexcept;
+
+// Function names for the frames of a stack, via the binaries' symbol tables
+// (addr2line); "??" where a frame cannot be named.
+std::vector<std::string> functionNames (const std::vector<void*>& stack);
 } // namespace realtime

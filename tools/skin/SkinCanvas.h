@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // Drawing helpers for the skin. The skin is twice the window's size; every
@@ -7,9 +9,9 @@
 // skinScale on the way to the image.
 namespace skin
 {
-inline constexpr int windowWidth = 800;
-inline constexpr int windowHeight = 400;
-inline constexpr float skinScale = 2.0f;
+using corvane::layout::skinScale;
+using corvane::layout::windowHeight;
+using corvane::layout::windowWidth;
 
 // A typeface read from a font file; throws std::runtime_error when it cannot be read.
 juce::Font loadFont (const juce::File& fontFile);

@@ -13,11 +13,6 @@ namespace
 // Flat knob bodies; the knobs' thumbs travel inside them.
 const juce::Colour discColour (0xffd6c80c);
 
-struct Disc
-{
-    float centreX, centreY, diameter;
-};
-
 struct Caption
 {
     juce::String text;
@@ -37,9 +32,9 @@ void drawControlsArea (juce::Graphics& g, const juce::Font& title, const juce::F
     for (const auto& c : captions)
         skin::fillFittedText (g, c.text, caption, c.ink);
 
-    const Disc discs[] = { { 545, 242, 152 }, { 413, 291, 58 }, { 677, 291, 58 } };
+    using namespace corvane::layout;
     g.setColour (discColour);
-    for (const auto& d : discs)
+    for (const auto& d : { punchKnob.disc, speedKnob.disc, releaseKnob.disc })
         g.fillEllipse (d.centreX - d.diameter / 2, d.centreY - d.diameter / 2, d.diameter, d.diameter);
 }
 
