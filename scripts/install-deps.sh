@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool fonts-dejavu-core
-  fonts-lato imagemagick
+  fonts-lato imagemagick patch
 )
 packages+=("$@")
 

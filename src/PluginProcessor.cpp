@@ -62,7 +62,12 @@ int CorvaneAudioProcessor::getCurrentProgram() { return 0; }
 
 void CorvaneAudioProcessor::setCurrentProgram (int) {}
 
-const juce::String CorvaneAudioProcessor::getProgramName (int) { return {}; }
+// The single program has no name, as an AAX host expects; VST3 and LV2 hosts list
+// programs by name and show an empty one as a fault, so there it is called "Default".
+const juce::String CorvaneAudioProcessor::getProgramName (int)
+{
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 ? juce::String ("Default") : juce::String();
+}
 
 void CorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 

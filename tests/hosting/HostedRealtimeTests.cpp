@@ -1,9 +1,9 @@
 // The hosted path as a host's audio thread sees it: no heap traffic once running,
 // and nothing left behind by loading and unloading the plug-in again and again.
 // Allocations are counted in this process, plug-in and wrappers included.
-#include "AllocationCounter.h"
 #include "HostedFormatTest.h"
 #include "Parameters.h"
+#include "RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 
@@ -50,29 +50,25 @@ protected:
     PluginHost host;
 };
 
-bool contains (const std::vector<std::string>& names, const char* part)
-{
-    return std::any_of (names.begin(), names.end(), [part] (const std::string& name) { return name.find (part) != std::string::npos; });
-}
-
-std::string describe (const std::vector<std::string>& names)
+std::string describe (const std::vector<realtime::CallSite>& sites)
 {
     std::string text;
 
-    for (const auto& name : names)
-        text += "\n    " + name;
+    for (const auto& site : sites)
+    {
+        text += "\n  " + std::to_string (site.calls) + " calls from:";
+
+        for (const auto& name : realtime::functionNames (site.stack))
+            text += "\n    " + name;
+    }
 
     return text;
 }
 
 // Blocks of the announced size on a thread of its own, as a host runs them, with
-// the host automating every parameter and the bypass while they play.
-//
-// Our code must never reach the allocator there. The framework's LV2 wrapper does
-// not either. JUCE 7.0.5's VST3 wrapper does, once per block: its input remapping
-// copies a channel mapping (a std::vector) by value. So every call is traced back:
-// none may come through CorvaneAudioProcessor, and any that remain must be the
-// VST3 wrapper's own.
+// the host automating every parameter and the bypass while they play. Neither our
+// code nor the format's wrapper may reach the allocator there: any call is
+// traced back to where it came from.
 TEST_P (HostedRealtime, SteadyStateProcessingDoesNotAllocateOnTheAudioThread)
 {
     constexpr double sampleRate = 48000.0;
@@ -81,14 +77,14 @@ TEST_P (HostedRealtime, SteadyStateProcessingDoesNotAllocateOnTheAudioThread)
     ASSERT_NE (plugin, nullptr);
 
     std::vector<juce::AudioProcessorParameter*> automated;
-    for (const auto* name : { &punchName, &speedName, &releaseName, &inputName, &outputName })
-        automated.push_back (parameterNamed (*plugin, *name));
+    for (const auto* name : { punchName, speedName, releaseName, inputName, outputName })
+        automated.push_back (parameterNamed (*plugin, name));
     automated.push_back (plugin->getBypassParameter());
     ASSERT_EQ (std::count (automated.begin(), automated.end(), nullptr), 0);
 
     const auto input = drumPattern (GetParam().numChannels, blockSize * (warmUpBlocks + countedBlocks), sampleRate);
-    std::int64_t calls = 0;
-    std::vector<allocations::CallSite> sites;
+    realtime::Counts counts;
+    std::vector<realtime::CallSite> sites;
 
     std::thread audioThread (
         [&]
@@ -111,36 +107,20 @@ TEST_P (HostedRealtime, SteadyStateProcessingDoesNotAllocateOnTheAudioThread)
             for (int i = 0; i < warmUpBlocks; ++i)
                 runBlock (i);
 
-            allocations::ThreadCounter counter;
+            realtime::ScopedRealtimeCheck check;
 
             for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
                 runBlock (i);
 
-            counter.stop();
-            calls = counter.allocations() + counter.frees();
-            sites = counter.callSites();
+            check.stop();
+            counts = check.counts();
+            sites = check.callSites();
         });
     audioThread.join();
 
-    std::int64_t wrapperCalls = 0;
-
-    for (const auto& site : sites)
-    {
-        const auto names = allocations::functionNames (site.stack);
-
-        if (contains (names, "CorvaneAudioProcessor::"))
-            ADD_FAILURE() << site.calls << " calls from our code:" << describe (names);
-        else if (GetParam().format == Format::vst3 && contains (names, "JuceVST3Component::processAudio"))
-            wrapperCalls += site.calls;
-        else
-            ADD_FAILURE() << site.calls << " calls from elsewhere:" << describe (names);
-    }
-
-    if (wrapperCalls > 0)
-        std::cout << "[ note     ] the framework's VST3 wrapper called the allocator " << wrapperCalls << " times in " << countedBlocks
-                  << " blocks" << std::endl;
-
-    EXPECT_EQ (calls, wrapperCalls);
+    // The wrappers take the processor's callback lock, uncontended here; only heap
+    // traffic is the audio thread's fault.
+    EXPECT_EQ (counts.allocations + counts.deallocations, 0) << describe (sites);
 }
 
 // Each round loads the plug-in, prepares it, runs audio, releases and unloads it.
@@ -169,13 +149,13 @@ TEST_P (HostedRealtime, RepeatedLoadAndUnloadLeavesNothingBehind)
     for (int i = 0; i < 3; ++i)
         round();
 
-    const auto before = allocations::liveBlocks();
+    const auto before = realtime::liveBlocks();
     constexpr int rounds = 20;
 
     for (int i = 0; i < rounds; ++i)
         round();
 
-    const auto growth = allocations::liveBlocks() - before;
+    const auto growth = realtime::liveBlocks() - before;
     EXPECT_LE (growth, 2) << growth << " blocks still allocated after " << rounds << " rounds";
 }
 
