@@ -22,9 +22,6 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
-
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 
@@ -95,6 +92,7 @@ bench: build
 	@scripts/install-deps.sh calf-plugins
 	test ! -x $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench || $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
+	$(BUILD_DIR)/benchmarks/render/corvane_batch_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (Fixture& f) {
                        return withArgs (f, { "--punch", "101" });
                    },
-                   2, "--punch must be from 0 to 100, got 101" },
+                   2, "--punch must be from 0 to 100 %, got 101" },
         ErrorCase{ "ReleaseBelowRange", [] (Fixture& f) { return withArgs (f, { "--release=4" }); }, 2,
                    "--release must be from 5 to 300 ms, got 4" },
         ErrorCase{ "InputTrimBelowRange",

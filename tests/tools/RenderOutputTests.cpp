@@ -38,8 +38,8 @@ struct MatchCase
     int bitsPerSample;
     int blockSize; // 0: leave the default
     Settings settings;
-    double prerollSeconds = 0.0;
-    int prerollBlocks = 0; // what that pre-roll means in whole blocks
+    double prerollSeconds = -1.0;          // below 0: no --preroll flag
+    int prerollBlocks = runningHostBlocks; // what the render must equal: a host running that long
 };
 
 void PrintTo (const MatchCase& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +59,7 @@ TEST_P (RenderMatchesHost, WritesTheProcessorsOutputSampleForSample)
     args.addArray (flagsFor (c.settings));
     if (c.blockSize > 0)
         args.addArray ({ "--block", juce::String (c.blockSize) });
-    if (c.prerollSeconds > 0.0)
+    if (c.prerollSeconds >= 0.0)
         args.addArray ({ "--preroll", juce::String (c.prerollSeconds) });
 
     const auto run = runRender (args);
@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P (
         MatchCase{ "Stereo24BitAiff96kLargeBlock", "in.aiff", 2, 96000.0, 24, 4096, { { speedID, 100.0f }, { outputID, -24.0f } } },
         MatchCase{ "MonoFlacOneSampleBlocks", "in.flac", 1, 22050.0, 16, 1, { { punchID, 50.0f }, { inputID, -24.0f } } },
         MatchCase{ "StereoOgg", "in.ogg", 2, 44100.0, 16, 333, { { punchID, 20.0f }, { speedID, 60.0f }, { releaseID, 5.0f } } },
-        MatchCase{ "PrerollInWholeBlocks", "in.wav", 2, 44100.0, 32, 64, { { punchID, 60.0f }, { outputID, -6.0f } }, 0.01, 7 }),
+        MatchCase{ "PrerollInWholeBlocks", "in.wav", 2, 44100.0, 32, 64, { { punchID, 60.0f }, { outputID, -6.0f } }, 0.01, 7 },
+        MatchCase{ "PrerollZeroKeepsTheStartUpGlide", "in.wav", 2, 44100.0, 32, 256, { { punchID, 60.0f }, { outputID, -6.0f } }, 0.0, 0 }),
     [] (const testing::TestParamInfo<MatchCase>& testInfo) { return std::string (testInfo.param.name); });
 
 struct KeepCase
@@ -145,7 +146,7 @@ TEST_P (RenderKeepsFormat, WritesTheInputsFormatAndDepth)
 
     EXPECT_EQ (written.bitsPerSample, c.bitsPerSample);
     const auto input = readAudio (in);
-    const auto expected = processLikeAHost (input.samples, rate, 512, settings);
+    const auto expected = processLikeAHost (input.samples, rate, 512, settings, runningHostBlocks);
     ASSERT_LT (expected.getMagnitude (0, expected.getNumSamples()), 1.0f) << "no clipping, so only rounding may differ";
     ASSERT_EQ (written.samples.getNumSamples(), expected.getNumSamples());
 
@@ -181,7 +182,7 @@ TEST (RenderState, SavedStateReproducesTheRenderAndFlagsOverrideIt)
     ASSERT_EQ (overridden.exitCode, 0) << overridden.output;
     juce::MemoryBlock block;
     ASSERT_TRUE (state.loadFileAsData (block));
-    const auto expected = processLikeAHost (readAudio (in).samples, 44100.0, 512, { { punchID, 0.0f } }, 0, &block);
+    const auto expected = processLikeAHost (readAudio (in).samples, 44100.0, 512, { { punchID, 0.0f } }, runningHostBlocks, &block);
     const auto written = readAudio (folder / "c.wav").samples;
     EXPECT_EQ (countDifferences (written, expected), 0);
     EXPECT_GT (countDifferences (written, readAudio (folder / "a.wav").samples), 0);
@@ -198,7 +199,7 @@ TEST (RenderReport, CrestFactorRisesWithPunch)
         corvane::render::Options options;
         options.input = in;
         options.output = folder / ("punch" + juce::String (punch) + ".wav");
-        options.parameters[0] = punch;
+        options.parameters[corvane::punchIndex] = punch;
         options.prerollSeconds = 1.0;
         const auto outcome = corvane::render::render (options);
         EXPECT_EQ (outcome.exitCode, 0) << outcome.error;
@@ -228,7 +229,8 @@ TEST (RenderReport, LargestBoostIsTheShapingAloneWhileTheTrimsStillGlide)
     corvane::render::Options options;
     options.input = folder / "step.wav";
     options.output = folder / "out.wav";
-    options.parameters[4] = -12.0f; // output trim
+    options.parameters[corvane::outputIndex] = -12.0f;
+    options.prerollSeconds = 0.0; // keep the glide
     const auto outcome = corvane::render::render (options);
     ASSERT_EQ (outcome.exitCode, 0) << outcome.error;
 
@@ -236,5 +238,53 @@ TEST (RenderReport, LargestBoostIsTheShapingAloneWhileTheTrimsStillGlide)
     ASSERT_TRUE (outcome.report.largestBoostDb.has_value());
     EXPECT_NEAR (*outcome.report.largestBoostDb, 20.0 * std::log10 (std::pow (2.0, 2.0 - a) - 1.0), 0.01);
     EXPECT_NEAR (outcome.report.largestBoostSeconds, 0.1, 0.5 / rate);
+}
+// Beyond full scale: an integer file clips, and says so with a count and a trim
+// that avoids it; a float file keeps every sample but warns that players will clip.
+TEST (RenderReport, SamplesBeyondFullScaleAreCountedAndWarnedOf)
+{
+    ScratchFolder folder;
+    const auto in = folder / "in.wav";
+    writeAudio (in, burstSignal (2, 22050, 44100.0), 44100.0, 16);
+    const juce::StringArray loud{ "--punch", "0" };
+
+    auto toInteger = juce::StringArray (in.getFullPathName(), (folder / "out16.wav").getFullPathName(), "--keep-format");
+    toInteger.addArray (loud);
+    const auto clipped = runRender (toInteger);
+    ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
+
+    const auto expected = processLikeAHost (readAudio (in).samples, 44100.0, 512, { { punchID, 0.0f } }, runningHostBlocks);
+    int beyond = 0;
+    float peak = 0.0f;
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            beyond += std::abs (expected.getSample (c, i)) > 1.0f ? 1 : 0;
+            peak = std::max (peak, std::abs (expected.getSample (c, i)));
+        }
+    ASSERT_GT (beyond, 0);
+    ASSERT_LT (peak, 10.0f) << "a trim within range must be able to bring it down";
+
+    const auto count = juce::String (beyond);
+    EXPECT_TRUE (clipped.output.contains ("clipped   " + count + " samples beyond full scale")) << clipped.output;
+    const auto suggested = juce::String (std::floor (-20.0 * std::log10 (peak) * 10.0) / 10.0, 1);
+    EXPECT_TRUE (clipped.output.contains ("corvane-render: warning: out16.wav: " + count + " samples clipped")) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("try --output " + suggested)) << clipped.output;
+
+    auto toFloat = juce::StringArray (in.getFullPathName(), (folder / "out.wav").getFullPathName());
+    toFloat.addArray (loud);
+    const auto kept = runRender (toFloat);
+    ASSERT_EQ (kept.exitCode, 0) << kept.output;
+    EXPECT_FALSE (kept.output.contains ("clipped")) << kept.output;
+    EXPECT_TRUE (kept.output.contains ("corvane-render: warning: out.wav peaks at +")) << kept.output;
+    EXPECT_EQ (countDifferences (readAudio (folder / "out.wav").samples, expected), 0);
+
+    // The suggested trim brings the peak under full scale.
+    auto trimmed = toFloat;
+    trimmed.set (1, (folder / "trimmed.wav").getFullPathName());
+    trimmed.addArray ({ "--output", suggested });
+    const auto quiet = runRender (trimmed);
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_FALSE (quiet.output.contains ("warning")) << quiet.output;
 }
 } // namespace

@@ -46,6 +46,9 @@ Run runRender (const juce::StringArray& args);
 
 using Settings = std::vector<std::pair<juce::String, float>>;
 
+// Silent blocks after which a host has been running long past any start-up glide.
+constexpr int runningHostBlocks = 1000;
+
 // What a host does with the processor: layout, (state,) parameters, prepare, then
 // processBlock per block, the last one shorter; silent pre-roll blocks first.
 juce::AudioBuffer<float> processLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,

@@ -12,6 +12,7 @@ void Levels::add (const float* const* channels, int numChannels, int numSamples)
         {
             const float x = channels[c][i];
             peak = std::max (peak, std::abs (x));
+            beyondFullScale += std::abs (x) > 1.0f ? 1 : 0;
             sumOfSquares += static_cast<double> (x) * static_cast<double> (x);
         }
     }

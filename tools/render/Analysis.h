@@ -16,6 +16,7 @@ struct Levels
     float peak = 0.0f;
     double sumOfSquares = 0.0;
     juce::int64 count = 0;
+    juce::int64 beyondFullScale = 0; // samples an integer format cannot hold
 
     void add (const float* const* channels, int numChannels, int numSamples);
     double rms() const;

@@ -1,8 +1,10 @@
+#include "Batch.h"
 #include "CorvaneIdentity.h"
 #include "Renderer.h"
 
 #include <juce_events/juce_events.h>
 
+#include <clocale>
 #include <iostream>
 
 #if JUCE_WINDOWS
@@ -53,16 +55,84 @@ private:
     double lastDrawn = 0.0;
 };
 
+void say (const juce::String& message) { std::cerr << "corvane-render: " << message << std::endl; }
+
 int fail (int code, const juce::String& message)
 {
-    std::cerr << "corvane-render: " << message << std::endl;
+    say (message);
     return code;
+}
+
+int renderOne (const corvane::render::Options& options)
+{
+    using namespace corvane::render;
+    Outcome outcome;
+    {
+        ProgressBar bar;
+        outcome = render (options, [&bar] (juce::int64 done, juce::int64 total)
+                          { bar.update (total > 0 ? static_cast<double> (done) / static_cast<double> (total) : 1.0); });
+    }
+
+    if (outcome.exitCode != exitOk)
+        return fail (outcome.exitCode, outcome.error);
+
+    std::cout << formatReport (outcome.report) << std::flush;
+
+    if (const auto warning = clippingWarning (outcome.report); warning.isNotEmpty())
+        say (warning);
+
+    if (options.reportJson != juce::File())
+    {
+        const std::vector<FileJob> jobs{ { options.input, options.output, options.plot, options.stateOut } };
+        BatchSummary summary;
+        summary.outcomes.push_back (outcome);
+
+        if (auto failure = writeTextFile (options.reportJson, reportJson (jobs, summary)))
+            return fail (failure->exitCode, failure->message);
+    }
+
+    return exitOk;
+}
+
+int renderMany (const corvane::render::Options& options)
+{
+    using namespace corvane::render;
+    const auto plan = planBatch (options);
+
+    if (const auto* failure = std::get_if<Failure> (&plan))
+        return fail (failure->exitCode, failure->message);
+
+    const auto& jobs = std::get<std::vector<FileJob>> (plan);
+
+    if (jobs.empty())
+        return fail (exitFailed, "no .wav, .aif, .aiff, .flac or .ogg files found in the inputs");
+
+    if (!options.outDir.isDirectory() && !options.outDir.createDirectory())
+        return fail (exitFailed, "cannot create the output folder " + quoted (options.outDir));
+
+    BatchSummary summary;
+    {
+        ProgressBar bar;
+        summary = runBatch (jobs, options, say, [&bar] (double fraction) { bar.update (fraction); });
+    }
+
+    if (options.reportJson != juce::File())
+        if (auto failure = writeTextFile (options.reportJson, reportJson (jobs, summary)))
+            return fail (failure->exitCode, failure->message);
+
+    std::cout << describeBatch (summary) << std::endl;
+    return summary.failed > 0 ? exitFailed : exitOk;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     using namespace corvane::render;
+
+    // The framework's XML parser asks the C library whether a non-ASCII character
+    // is a letter, which in the default "C" locale none is: a saved state naming an
+    // element "Nöte" would then not parse. Hosts run in a UTF-8 locale; so do we.
+    std::setlocale (LC_CTYPE, "C.UTF-8");
 
     // The processor's parameter container and the plot's fonts need the framework.
     juce::ScopedJuceInitialiser_GUI framework;
@@ -88,15 +158,5 @@ int main (int argc, char** argv)
         return exitOk;
     }
 
-    Outcome outcome;
-    {
-        ProgressBar bar;
-        outcome = render (parsed.options, [&bar] (double fraction) { bar.update (fraction); });
-    }
-
-    if (outcome.exitCode != exitOk)
-        return fail (outcome.exitCode, outcome.error);
-
-    std::cout << formatReport (outcome.report) << std::flush;
-    return exitOk;
+    return parsed.options.isBatch() ? renderMany (parsed.options) : renderOne (parsed.options);
 }

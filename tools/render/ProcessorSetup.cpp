@@ -4,52 +4,30 @@ namespace corvane::render
 {
 namespace
 {
-juce::RangedAudioParameter& parameterFor (CorvaneAudioProcessor& processor, const juce::String& id)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    jassert (parameter != nullptr);
-    return *parameter;
-}
+juce::String rangeText (const corvane::ParameterInfo& info) { return juce::String (info.minimum) + " to " + juce::String (info.maximum); }
 
-juce::String rangeText (const juce::RangedAudioParameter& parameter)
-{
-    const auto& range = parameter.getNormalisableRange();
-    return juce::String (range.start) + " to " + juce::String (range.end);
-}
+juce::String unitText (const corvane::ParameterInfo& info) { return juce::String (" ") + info.unit; }
 } // namespace
 
 juce::StringArray describeParameterRanges()
 {
-    CorvaneAudioProcessor processor;
     juce::StringArray lines;
 
-    for (const auto& flag : parameterFlags())
-    {
-        auto& parameter = parameterFor (processor, flag.parameterID);
-        const auto defaultText = parameter.getText (parameter.getDefaultValue(), 0);
-        lines.add (juce::String (flag.flag).paddedRight (' ', 10) + (rangeText (parameter) + flag.unit).paddedRight (' ', 16) +
-                   parameter.getName (64) + ", default " + defaultText + flag.unit);
-    }
+    for (const auto& info : corvane::parameterTable)
+        lines.add (flagFor (info).paddedRight (' ', 10) + (rangeText (info) + unitText (info)).paddedRight (' ', 16) + info.name +
+                   ", default " + juce::String (info.defaultValue) + unitText (info));
 
     return lines;
 }
 
-juce::String checkParameterRanges (CorvaneAudioProcessor& processor, const Options& options)
+juce::String checkParameterRanges (const Options& options)
 {
-    const auto& flags = parameterFlags();
-
-    for (size_t i = 0; i < flags.size(); ++i)
+    for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
     {
-        if (!options.parameters[i])
-            continue;
+        const auto& info = corvane::parameterTable[i];
 
-        auto& parameter = parameterFor (processor, flags[i].parameterID);
-        const auto& range = parameter.getNormalisableRange();
-        const float value = *options.parameters[i];
-
-        if (value < range.start || value > range.end)
-            return juce::String (flags[i].flag) + " must be from " + rangeText (parameter) + flags[i].unit + ", got " +
-                   juce::String (value);
+        if (const auto value = options.parameters[i]; value && (*value < info.minimum || *value > info.maximum))
+            return flagFor (info) + " must be from " + rangeText (info) + unitText (info) + ", got " + juce::String (*value);
     }
 
     return {};
@@ -57,14 +35,12 @@ juce::String checkParameterRanges (CorvaneAudioProcessor& processor, const Optio
 
 void applyParameters (CorvaneAudioProcessor& processor, const Options& options)
 {
-    const auto& flags = parameterFlags();
-
-    for (size_t i = 0; i < flags.size(); ++i)
+    for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
     {
-        if (options.parameters[i])
+        if (const auto value = options.parameters[i])
         {
-            auto& parameter = parameterFor (processor, flags[i].parameterID);
-            parameter.setValueNotifyingHost (parameter.convertTo0to1 (*options.parameters[i]));
+            auto* parameter = processor.valueTreeState.getParameter (corvane::parameterTable[i].id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
         }
     }
 }
@@ -73,11 +49,9 @@ juce::String describeSettings (CorvaneAudioProcessor& processor)
 {
     juce::StringArray parts;
 
-    for (const auto& flag : parameterFlags())
-    {
-        auto& parameter = parameterFor (processor, flag.parameterID);
-        parts.add (flag.parameterID + " " + parameter.getCurrentValueAsText() + flag.unit);
-    }
+    for (const auto& info : corvane::parameterTable)
+        parts.add (juce::String (info.id) + " " + processor.valueTreeState.getParameter (info.id)->getCurrentValueAsText() +
+                   unitText (info));
 
     return parts.joinIntoString (", ");
 }
@@ -94,31 +68,6 @@ bool setChannelLayout (CorvaneAudioProcessor& processor, int numChannels)
     return processor.setBusesLayout (layout);
 }
 
-bool isCompleteState (const juce::MemoryBlock& block, const juce::String& stateType)
-{
-    // The framework's binary-wrapped XML: magic, text length, text, a zero byte.
-    constexpr juce::uint32 magic = 0x21324356;
-    const auto size = block.getSize();
-
-    if (size < 9)
-        return false;
-
-    const auto* bytes = static_cast<const char*> (block.getData());
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return false;
-
-    const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
-
-    // A length beyond the end means the file was cut short: refuse it rather than
-    // guess at what is missing.
-    if (length <= 0 || static_cast<size_t> (length) > size - 8)
-        return false;
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType);
-}
-
 juce::String loadState (CorvaneAudioProcessor& processor, const juce::File& file)
 {
     if (!file.existsAsFile())
@@ -126,13 +75,31 @@ juce::String loadState (CorvaneAudioProcessor& processor, const juce::File& file
 
     juce::MemoryBlock block;
 
-    if (!file.loadFileAsData (block))
+    if (!file.loadFileAsData (block) || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
         return "cannot read state file " + file.getFullPathName().quoted ('\'');
 
-    if (!isCompleteState (block, processor.valueTreeState.state.getType().toString()))
+    if (!processor.restoreState (block.getData(), static_cast<int> (block.getSize())))
         return "state file " + file.getFullPathName().quoted ('\'') + " is damaged or not a Corvane state";
 
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     return {};
+}
+
+void settle (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& scratch)
+{
+    juce::MidiBuffer midi;
+    const auto gliding = [&processor]
+    {
+        return processor.getSmoothedPunch().isSmoothing() || processor.getSmoothedSpeed().isSmoothing() ||
+               processor.getSmoothedRelease().isSmoothing() || processor.getSmoothedInput().isSmoothing() ||
+               processor.getSmoothedOutput().isSmoothing();
+    };
+
+    // The targets reach the ramps at the start of a block, so at least one block runs.
+    // Silence leaves both envelopes at exactly zero, as a host's idle time does.
+    do
+    {
+        scratch.clear();
+        processor.processBlock (scratch, midi);
+    } while (gliding());
 }
 } // namespace corvane::render

@@ -104,18 +104,28 @@ std::optional<Failure> checkOutputPath (const juce::File& target, const juce::St
     return {};
 }
 
-std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager& formats, const Options& options,
-                                                        const juce::AudioFormatReader& reader)
+bool OutputFormat::storesIntegers() const
+{
+    if (format == nullptr || format->getFormatName().containsIgnoreCase ("Ogg"))
+        return false;
+
+    return !(bitsPerSample == 32 && format->getFormatName().startsWithIgnoreCase ("WAV"));
+}
+
+juce::String outputExtensionFor (const juce::File& input, bool keepFormat) { return keepFormat ? input.getFileExtension() : ".wav"; }
+
+std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager& formats, const juce::File& input,
+                                                        const juce::File& output, bool keepFormat, const juce::AudioFormatReader& reader)
 {
     OutputFormat chosen;
-    const auto extension = options.output.getFileExtension().toLowerCase();
+    const auto extension = output.getFileExtension().toLowerCase();
 
-    if (!options.keepFormat)
+    if (!keepFormat)
     {
         chosen.format = formats.getDefaultFormat(); // WAV
         if (!chosen.format->getFileExtensions().contains (extension))
             return Failure{ exitUsage,
-                            "output " + quoted (options.output) +
+                            "output " + quoted (output) +
                                 " should end in .wav: a 32-bit float WAV file is written (--keep-format writes the input's format)" };
         return chosen;
     }
@@ -129,10 +139,10 @@ std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager
 
     if (!known.contains (extension))
         return Failure{ exitUsage, "with --keep-format the output is " + shortFormatName (reader.getFormatName()) + ", so " +
-                                       quoted (options.output) + " should end in " + known.joinIntoString (" or ") };
+                                       quoted (output) + " should end in " + known.joinIntoString (" or ") };
 
     chosen.bitsPerSample = nearestBitDepth (*chosen.format, static_cast<int> (reader.bitsPerSample));
-    chosen.qualityIndex = qualityFor (*chosen.format, options.input, reader);
+    chosen.qualityIndex = qualityFor (*chosen.format, input, reader);
     return chosen;
 }
 

@@ -49,12 +49,19 @@ struct OutputFormat
     juce::AudioFormat* format = nullptr;
     int bitsPerSample = 32;
     int qualityIndex = 0;
+
+    // Integer samples cut off whatever lies beyond full scale; the 32-bit WAV
+    // writer stores floats, and the lossy encoder takes floats as they are.
+    bool storesIntegers() const;
 };
 
-// 32-bit float WAV, or with --keep-format the input's format and depth; refuses an
+// 32-bit float WAV, or with keepFormat the input's format and depth; refuses an
 // output name whose extension says otherwise.
-std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager& formats, const Options& options,
-                                                        const juce::AudioFormatReader& reader);
+std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager& formats, const juce::File& input,
+                                                        const juce::File& output, bool keepFormat, const juce::AudioFormatReader& reader);
+
+// The extension a batch gives an output: .wav, or the input's own with keepFormat.
+juce::String outputExtensionFor (const juce::File& input, bool keepFormat);
 
 // Takes the stream over when it succeeds.
 std::unique_ptr<juce::AudioFormatWriter> createWriter (const OutputFormat& chosen, std::unique_ptr<juce::FileOutputStream>& stream,

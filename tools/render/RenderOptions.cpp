@@ -1,6 +1,5 @@
 #include "RenderOptions.h"
 
-#include "Parameters.h"
 #include "ProcessorSetup.h"
 
 #include <cmath>
@@ -8,17 +7,7 @@
 
 namespace corvane::render
 {
-const std::array<ParameterFlag, 5>& parameterFlags()
-{
-    static const std::array<ParameterFlag, 5> flags{ {
-        { "--punch", punchID, "" },
-        { "--speed", speedID, "" },
-        { "--release", releaseID, " ms" },
-        { "--input", inputID, " dB" },
-        { "--output", outputID, " dB" },
-    } };
-    return flags;
-}
+juce::String flagFor (const corvane::ParameterInfo& parameter) { return juce::String ("--") + parameter.id; }
 
 namespace
 {
@@ -39,44 +28,72 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-bool takesValue (const juce::String& flag)
+std::optional<size_t> parameterIndexOf (const juce::String& flag)
 {
-    for (const auto& p : parameterFlags())
-        if (flag == p.flag)
-            return true;
+    for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
+        if (flag == flagFor (corvane::parameterTable[i]))
+            return i;
 
-    return flag == "--block" || flag == "--preroll" || flag == "--state" || flag == "--save-state" || flag == "--plot";
+    return {};
+}
+
+bool takesValue (const juce::String& flag, bool batch)
+{
+    if (parameterIndexOf (flag))
+        return true;
+
+    if (flag == "--plot")
+        return !batch; // in a batch, a PNG beside each output
+
+    return flag == "--block" || flag == "--preroll" || flag == "--state" || flag == "--save-state" || flag == "--out-dir" ||
+           flag == "--jobs" || flag == "--report";
+}
+
+std::optional<int> wholeNumber (const juce::String& value, int minimum, int maximum)
+{
+    const auto number = parseNumber (value);
+
+    if (!number || *number != std::floor (*number) || *number < minimum || *number > maximum)
+        return {};
+
+    return static_cast<int> (*number);
 }
 
 // Applies one flag that takes a value; returns an error message or an empty string.
 juce::String applyValue (Options& options, const juce::String& flag, const juce::String& value, const juce::File& cwd)
 {
-    const auto& flags = parameterFlags();
-
-    for (size_t i = 0; i < flags.size(); ++i)
+    if (const auto index = parameterIndexOf (flag))
     {
-        if (flag != flags[i].flag)
-            continue;
-
         const auto number = parseNumber (value);
 
         if (!number)
             return flag + " needs a number, got '" + value + "'";
 
-        options.parameters[i] = static_cast<float> (*number);
+        options.parameters[*index] = static_cast<float> (*number);
         return {};
     }
 
     if (flag == "--block")
     {
-        const auto number = parseNumber (value);
+        if (const auto size = wholeNumber (value, minBlockSize, maxBlockSize))
+        {
+            options.blockSize = *size;
+            return {};
+        }
 
-        if (!number || *number != std::floor (*number) || *number < minBlockSize || *number > maxBlockSize)
-            return "--block needs a whole number of samples from " + juce::String (minBlockSize) + " to " + juce::String (maxBlockSize) +
-                   ", got '" + value + "'";
+        return "--block needs a whole number of samples from " + juce::String (minBlockSize) + " to " + juce::String (maxBlockSize) +
+               ", got '" + value + "'";
+    }
 
-        options.blockSize = static_cast<int> (*number);
-        return {};
+    if (flag == "--jobs")
+    {
+        if (const auto jobs = wholeNumber (value, 1, maxJobs))
+        {
+            options.jobs = *jobs;
+            return {};
+        }
+
+        return "--jobs needs a whole number from 1 to " + juce::String (maxJobs) + ", got '" + value + "'";
     }
 
     if (flag == "--preroll")
@@ -93,8 +110,13 @@ juce::String applyValue (Options& options, const juce::String& flag, const juce:
     if (value.isEmpty())
         return flag + " needs a file name";
 
-    auto& file = flag == "--state" ? options.stateIn : flag == "--save-state" ? options.stateOut : options.plot;
-    file = cwd.getChildFile (value);
+    const auto file = cwd.getChildFile (value);
+    auto& target = flag == "--state"        ? options.stateIn
+                   : flag == "--save-state" ? options.stateOut
+                   : flag == "--out-dir"    ? options.outDir
+                   : flag == "--report"     ? options.reportJson
+                                            : options.plot;
+    target = file;
     return {};
 }
 } // namespace
@@ -105,6 +127,15 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
     auto& options = result.options;
     juce::StringArray positional;
     bool optionsEnded = false;
+
+    // --plot means one thing for a single render and another for a batch.
+    bool batch = false;
+    for (const auto& arg : args)
+    {
+        if (arg == "--")
+            break;
+        batch = batch || arg == "--out-dir" || arg.startsWith ("--out-dir=");
+    }
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -140,10 +171,16 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
             continue;
         }
 
+        if (arg == "--plot" && batch)
+        {
+            options.plotEach = true;
+            continue;
+        }
+
         // "--flag=value" and "--flag value" are both accepted.
         const auto flag = arg.upToFirstOccurrenceOf ("=", false, false);
 
-        if (!takesValue (flag))
+        if (!takesValue (flag, batch))
         {
             result.error = "unknown option '" + flag + "' (see --help)";
             return result;
@@ -170,11 +207,24 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
 
     if (positional.contains ("-"))
         result.error = "reading or writing standard input/output is not supported; give file names";
+    else if (batch)
+    {
+        if (options.stateOut != juce::File())
+            result.error = "--save-state records one render; it cannot be used with --out-dir";
+        else if (positional.isEmpty())
+            result.error = "missing IN (usage: corvane-render --out-dir DIR [options] IN..., see --help)";
+
+        for (const auto& path : positional)
+            options.inputs.add (workingDirectory.getChildFile (path));
+    }
+    else if (options.jobs > 0)
+        result.error = "--jobs is for batches; give --out-dir DIR";
     else if (positional.size() < 2)
         result.error = juce::String (positional.isEmpty() ? "missing IN and OUT" : "missing OUT") +
                        " (usage: corvane-render IN OUT [options], see --help)";
     else if (positional.size() > 2)
-        result.error = "too many file names: '" + positional[2] + "' (usage: corvane-render IN OUT [options])";
+        result.error = "too many file names: '" + positional[2] +
+                       "' (usage: corvane-render IN OUT [options], or --out-dir DIR [options] IN... for many)";
     else
     {
         options.input = workingDirectory.getChildFile (positional[0]);
@@ -188,10 +238,11 @@ juce::String usageText()
 {
     juce::String text;
     text << "Usage: corvane-render IN OUT [options]\n"
+         << "       corvane-render --out-dir DIR [options] IN...\n"
          << "\n"
-         << "Runs an audio file through the Corvane transient designer, block by block as a\n"
-         << "host would, and writes the result. IN may be WAV, AIFF, FLAC or Ogg Vorbis,\n"
-         << "mono or stereo, at any sample rate.\n"
+         << "Runs audio files through the Corvane transient designer, block by block as a\n"
+         << "host would, and writes the results. Inputs may be WAV, AIFF, FLAC or Ogg\n"
+         << "Vorbis, mono or stereo, at any sample rate.\n"
          << "\n"
          << "Parameters (unset ones keep their default, or the value from --state):\n";
 
@@ -203,22 +254,31 @@ juce::String usageText()
          << "  --block N          block size in samples, " << minBlockSize << " to " << maxBlockSize << " (default 512);\n"
          << "                     the last block may be shorter\n"
          << "  --preroll SECONDS  process this much silence first and drop it, as a host's\n"
-         << "                     pre-roll does, so the settings are in place at the first sample\n"
+         << "                     pre-roll does; 0 keeps the start-up glide of the settings\n"
+         << "                     (by default the settings are in place at the first sample)\n"
          << "  --state FILE       load a saved Corvane state first; parameter flags given on\n"
          << "                     the command line are applied after it and win\n"
          << "  --save-state FILE  write the state used for this render (state + flags)\n"
          << "  --plot PNG         draw input, output and the gain applied over time\n"
          << "  --keep-format      write OUT in IN's format and bit depth (OUT's extension must\n"
          << "                     match it); without it OUT is a 32-bit float WAV file\n"
+         << "  --report FILE      write what was rendered, with levels, as JSON\n"
          << "  -h, --help         show this help;  --version  show the version\n"
          << "\n"
-         << "As in a host, the settings glide in from their defaults over the first\n"
-         << "rate/1000 blocks (44 blocks at 44.1 kHz: 0.5 s with 512-sample blocks);\n"
-         << "--preroll 1 keeps that glide out of the output.\n"
-         << "Outputs are written to temporary files and renamed into place at the end, so a\n"
-         << "failed run leaves existing files untouched.\n"
+         << "Many files (a sample library):\n"
+         << "  --out-dir DIR      render every IN into DIR; a folder IN is searched for\n"
+         << "                     .wav .aif .aiff .flac .ogg files and its layout kept in DIR\n"
+         << "  --jobs N           files rendered at once (default: one per core)\n"
+         << "  --plot             a PNG beside each output\n"
+         << "  Every other option applies to every file. A file that fails is named on\n"
+         << "  stderr and the others go on.\n"
          << "\n"
-         << "Exit status: 0 done, 1 the render failed (files, formats, state), 2 bad command line.\n";
+         << "Outputs are written to temporary files and renamed into place when complete,\n"
+         << "so a failed or interrupted run never leaves a partial file and never touches\n"
+         << "an existing one. Samples beyond full scale are counted and reported: the\n"
+         << "boost can lift peaks well above 0 dBFS, and integer formats clip them.\n"
+         << "\n"
+         << "Exit status: 0 done, 1 a render failed (files, formats, state), 2 bad command line.\n";
     return text;
 }
 } // namespace corvane::render

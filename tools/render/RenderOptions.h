@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -8,35 +10,42 @@
 namespace corvane::render
 {
 // What the command line asks for. Parameter values are kept as given; their ranges
-// are checked against the processor's own parameters (see RenderSettings.h).
+// are checked against the processor's own parameters (see ProcessorSetup.h).
 struct Options
 {
+    // One render: IN and OUT.
     juce::File input;
     juce::File output;
-    // Indexed like parameterFlags(): punch, speed, release, input, output.
-    std::array<std::optional<float>, 5> parameters;
+    // A batch (--out-dir): files and folders, each output under outDir.
+    juce::File outDir;
+    juce::Array<juce::File> inputs;
+    int jobs = 0; // 0: one per core
+    juce::File reportJson;
+
+    // Indexed like corvane::parameterTable.
+    std::array<std::optional<float>, corvane::numParameters> parameters;
     int blockSize = 512;
-    double prerollSeconds = 0.0; // silence processed, not written, before the file
+    // Silence processed, not written, before the file. Unset: just enough for every
+    // setting to be in place at the first sample; 0 keeps a host's start-up glide.
+    std::optional<double> prerollSeconds;
     juce::File stateIn;
     juce::File stateOut;
-    juce::File plot;
+    juce::File plot;       // one render
+    bool plotEach = false; // a batch: a PNG beside each output
     bool keepFormat = false;
     bool showHelp = false;
     bool showVersion = false;
+
+    bool isBatch() const { return outDir != juce::File(); }
 };
 
-// The command-line flag of each parameter, in the processor's parameter order.
-struct ParameterFlag
-{
-    const char* flag;
-    const juce::String& parameterID;
-    const char* unit; // as printed after a value, e.g. " dB"
-};
-const std::array<ParameterFlag, 5>& parameterFlags();
+// "--punch" for punch: every parameter's flag is its identifier.
+juce::String flagFor (const corvane::ParameterInfo& parameter);
 
 constexpr int minBlockSize = 1;
 constexpr int maxBlockSize = 65536;
 constexpr double maxPrerollSeconds = 60.0;
+constexpr int maxJobs = 256;
 
 struct ParseResult
 {

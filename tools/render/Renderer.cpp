@@ -4,6 +4,8 @@
 #include "ProcessorSetup.h"
 #include "RenderFiles.h"
 
+#include <mutex>
+
 namespace corvane::render
 {
 namespace
@@ -20,10 +22,17 @@ AudioDescription describe (const juce::AudioFormatReader& reader)
 
 double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
+// Plots share the framework's font machinery, which is not meant for several
+// threads drawing at once.
+std::mutex plotDrawing;
+
 class Render
 {
 public:
-    Render (const Options& o, const ProgressCallback& p) : options (o), progress (p) { formats.registerBasicFormats(); }
+    Render (const FileJob& j, const Options& o, const ProgressCallback& p) : job (j), options (o), progress (p)
+    {
+        formats.registerBasicFormats();
+    }
 
     Outcome run()
     {
@@ -47,21 +56,21 @@ public:
 private:
     std::optional<Failure> prepare()
     {
-        if (auto error = checkParameterRanges (processor, options); error.isNotEmpty())
+        if (auto error = checkParameterRanges (options); error.isNotEmpty())
             return Failure{ exitUsage, error };
 
-        if (auto failure = checkInput (options.input))
+        if (auto failure = checkInput (job.input))
             return failure;
 
-        const std::pair<juce::File, juce::String> outputs[] = { { options.output, "output" },
-                                                                { options.plot, "--plot file" },
-                                                                { options.stateOut, "--save-state file" } };
+        const std::pair<juce::File, juce::String> outputs[] = { { job.output, "output" },
+                                                                { job.plot, "--plot file" },
+                                                                { job.stateOut, "--save-state file" } };
         for (size_t i = 0; i < std::size (outputs); ++i)
         {
             if (outputs[i].first == juce::File())
                 continue;
 
-            if (auto failure = checkOutputPath (outputs[i].first, outputs[i].second, options.input))
+            if (auto failure = checkOutputPath (outputs[i].first, outputs[i].second, job.input))
                 return failure;
 
             for (size_t j = 0; j < i; ++j)
@@ -70,20 +79,19 @@ private:
                                     outputs[i].second + " " + quoted (outputs[i].first) + " is the same file as the " + outputs[j].second };
         }
 
-        reader.reset (formats.createReaderFor (options.input));
+        reader.reset (formats.createReaderFor (job.input));
 
         if (reader == nullptr)
-            return Failure{ exitFailed,
-                            "cannot decode " + quoted (options.input) + ": not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged" };
+            return Failure{ exitFailed, "cannot decode " + quoted (job.input) + ": not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged" };
 
         if (reader->numChannels > 2)
-            return Failure{ exitFailed, quoted (options.input) + " has " + juce::String (reader->numChannels) +
+            return Failure{ exitFailed, quoted (job.input) + " has " + juce::String (reader->numChannels) +
                                             " channels; Corvane processes mono or stereo only" };
 
         if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
-            return Failure{ exitFailed, "cannot decode " + quoted (options.input) + ": its header is damaged" };
+            return Failure{ exitFailed, "cannot decode " + quoted (job.input) + ": its header is damaged" };
 
-        auto format = chooseOutputFormat (formats, options, *reader);
+        auto format = chooseOutputFormat (formats, job.input, job.output, options.keepFormat, *reader);
 
         if (auto* failure = std::get_if<Failure> (&format))
             return *failure;
@@ -104,11 +112,11 @@ private:
             return Failure{ exitFailed, "cannot write into folder " + quoted (target.getParentDirectory()) };
         };
 
-        audioFile.emplace (options.output);
+        audioFile.emplace (job.output);
         auto stream = audioFile->open();
 
         if (stream == nullptr)
-            return cannotWrite (options.output);
+            return cannotWrite (job.output);
 
         const int numChannels = static_cast<int> (reader->numChannels);
         audioStream = stream.get();
@@ -119,18 +127,18 @@ private:
                                             juce::String (numChannels) + " channels at " + juce::String (reader->sampleRate) + " Hz, " +
                                             juce::String (outputFormat.bitsPerSample) + " bits" };
 
-        if (options.plot != juce::File())
+        if (job.plot != juce::File())
         {
-            plotFile.emplace (options.plot);
+            plotFile.emplace (job.plot);
             if ((plotStream = plotFile->open()) == nullptr)
-                return cannotWrite (options.plot);
+                return cannotWrite (job.plot);
         }
 
-        if (options.stateOut != juce::File())
+        if (job.stateOut != juce::File())
         {
-            stateFile.emplace (options.stateOut);
+            stateFile.emplace (job.stateOut);
             if ((stateStream = stateFile->open()) == nullptr)
-                return cannotWrite (options.stateOut);
+                return cannotWrite (job.stateOut);
         }
 
         return {};
@@ -166,19 +174,27 @@ private:
         constexpr float probeScale = 0x1p-60f;
         juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize), probe (numChannels, blockSize);
         juce::MidiBuffer midi;
-        Analysis analysis (reader->lengthInSamples, options.plot != juce::File() ? plotColumns : 0);
+        Analysis analysis (reader->lengthInSamples, job.plot != juce::File() ? plotColumns : 0);
         const auto total = reader->lengthInSamples;
         const double started = now();
         double processing = 0.0;
 
-        // Pre-roll: whole blocks of silence, processed and dropped.
-        const auto prerollBlocks = static_cast<int> (std::ceil (options.prerollSeconds * sampleRate / blockSize));
-        for (int i = 0; i < prerollBlocks; ++i)
+        if (options.prerollSeconds)
         {
-            block.clear();
-            probe.clear();
-            processor.processBlock (block, midi);
-            trimsProbe.processBlock (probe, midi);
+            // Pre-roll: whole blocks of silence, processed and dropped.
+            const auto prerollBlocks = static_cast<int> (std::ceil (*options.prerollSeconds * sampleRate / blockSize));
+            for (int i = 0; i < prerollBlocks; ++i)
+            {
+                block.clear();
+                probe.clear();
+                processor.processBlock (block, midi);
+                trimsProbe.processBlock (probe, midi);
+            }
+        }
+        else
+        {
+            settle (processor, block);
+            settle (trimsProbe, probe);
         }
 
         for (juce::int64 position = 0; position < total; position += blockSize)
@@ -186,7 +202,7 @@ private:
             const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
 
             if (!reader->read (block.getArrayOfWritePointers(), numChannels, position, n))
-                return Failure{ exitFailed, "reading " + quoted (options.input) + " failed at " +
+                return Failure{ exitFailed, "reading " + quoted (job.input) + " failed at " +
                                                 juce::String (static_cast<double> (position) / sampleRate, 3) + " s" };
 
             for (int c = 0; c < numChannels; ++c)
@@ -209,10 +225,10 @@ private:
                                n);
 
             if (!writer->writeFromAudioSampleBuffer (view, 0, n))
-                return Failure{ exitFailed, "writing " + quoted (options.output) + " failed (is the disk full?)" };
+                return Failure{ exitFailed, "writing " + quoted (job.output) + " failed (is the disk full?)" };
 
             if (progress)
-                progress (static_cast<double> (position + n) / static_cast<double> (total));
+                progress (position + n, total);
         }
 
         processor.releaseResources();
@@ -226,7 +242,7 @@ private:
         report.processSeconds = processing;
 
         if (!written)
-            return Failure{ exitFailed, "writing " + quoted (options.output) + " failed (is the disk full?)" };
+            return Failure{ exitFailed, "writing " + quoted (job.output) + " failed (is the disk full?)" };
 
         fillReport (analysis);
 
@@ -236,24 +252,23 @@ private:
         return commit();
     }
 
-    juce::String prerollText() const
-    {
-        return options.prerollSeconds > 0.0 ? ", pre-roll " + juce::String (options.prerollSeconds) + " s" : juce::String();
-    }
+    juce::String prerollText() const { return describePreroll (report.prerollSeconds); }
 
     void fillReport (const Analysis& analysis)
     {
-        report.input = options.input;
-        report.output = options.output;
-        report.plot = options.plot;
-        report.stateOut = options.stateOut;
+        report.input = job.input;
+        report.output = job.output;
+        report.plot = job.plot;
+        report.stateOut = job.stateOut;
+        report.outputClips = outputFormat.storesIntegers();
         report.inputAudio = describe (*reader);
         report.outputAudio = report.inputAudio;
         report.outputAudio.format = shortFormatName (outputFormat.format->getFormatName());
         report.outputAudio.bitsPerSample = outputFormat.bitsPerSample;
         // The WAV writer stores 32-bit samples as float; the lossy one has no bit depth.
-        report.outputAudio.floatingPoint = outputFormat.bitsPerSample == 32;
+        report.outputAudio.floatingPoint = !outputFormat.storesIntegers();
         report.settings = describeSettings (processor);
+        report.outputTrimDb = processor.valueTreeState.getRawParameterValue (outputID)->load();
         report.blockSize = options.blockSize;
         report.prerollSeconds = options.prerollSeconds;
         report.inLevels = analysis.inputLevels();
@@ -267,17 +282,21 @@ private:
         if (plotStream != nullptr)
         {
             const auto& in = report.inputAudio;
-            PlotText text{ "Corvane  " + options.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
-                               options.output.getFileName(),
+            PlotText text{ "Corvane  " + job.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
+                               job.output.getFileName(),
                            report.settings + "  |  block " + juce::String (options.blockSize) + prerollText() + ", " + in.toString() };
-            const auto image = drawGainPlot (analysis, reader->sampleRate, reader->lengthInSamples, text);
+            const auto image = [&]
+            {
+                const std::scoped_lock lock (plotDrawing);
+                return drawGainPlot (analysis, reader->sampleRate, reader->lengthInSamples, text);
+            }();
             juce::PNGImageFormat png;
 
             const bool written = png.writeImageToStream (image, *plotStream);
             plotStream->flush();
 
             if (!written || plotStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the plot " + quoted (options.plot) + " failed" };
+                return Failure{ exitFailed, "writing the plot " + quoted (job.plot) + " failed" };
 
             plotStream.reset();
         }
@@ -290,7 +309,7 @@ private:
             stateStream->flush();
 
             if (stateStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the state " + quoted (options.stateOut) + " failed" };
+                return Failure{ exitFailed, "writing the state " + quoted (job.stateOut) + " failed" };
 
             stateStream.reset();
         }
@@ -300,9 +319,9 @@ private:
 
     std::optional<Failure> commit()
     {
-        const std::pair<std::optional<PendingFile>*, juce::File> pending[] = { { &audioFile, options.output },
-                                                                               { &plotFile, options.plot },
-                                                                               { &stateFile, options.stateOut } };
+        const std::pair<std::optional<PendingFile>*, juce::File> pending[] = { { &audioFile, job.output },
+                                                                               { &plotFile, job.plot },
+                                                                               { &stateFile, job.stateOut } };
         for (const auto& [file, target] : pending)
             if (file->has_value() && !(*file)->commit())
                 return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (target) };
@@ -310,6 +329,7 @@ private:
         return {};
     }
 
+    const FileJob& job;
     const Options& options;
     const ProgressCallback& progress;
     juce::AudioFormatManager formats;
@@ -340,5 +360,13 @@ juce::String AudioDescription::toString() const
     return text;
 }
 
-Outcome render (const Options& options, const ProgressCallback& progress) { return Render (options, progress).run(); }
+Outcome renderFile (const FileJob& job, const Options& options, const ProgressCallback& progress)
+{
+    return Render (job, options, progress).run();
+}
+
+Outcome render (const Options& options, const ProgressCallback& progress)
+{
+    return renderFile ({ options.input, options.output, options.plot, options.stateOut }, options, progress);
+}
 } // namespace corvane::render

@@ -31,10 +31,12 @@ struct AudioDescription
 struct Report
 {
     juce::File input, output, plot, stateOut;
+    bool outputClips = false; // integer samples: beyond full scale is cut off
     AudioDescription inputAudio, outputAudio;
     juce::String settings;
+    float outputTrimDb = 0.0f;
     int blockSize = 0;
-    double prerollSeconds = 0.0;
+    std::optional<double> prerollSeconds; // as Options::prerollSeconds
     Levels inLevels, outLevels;
     std::optional<float> largestBoostDb; // the shaping's own gain, trims divided out
     double largestBoostSeconds = 0.0;
@@ -49,13 +51,32 @@ struct Outcome
     Report report;
 };
 
-// Called with the fraction done, from the rendering thread, once per block.
-using ProgressCallback = std::function<void (double)>;
+// Called from the rendering thread once per block with the samples (per channel)
+// done so far in this file and its length.
+using ProgressCallback = std::function<void (juce::int64 done, juce::int64 total)>;
 
-// Runs IN through a fresh CorvaneAudioProcessor and writes OUT (and the plot and
-// state when asked). On failure nothing is written and no existing file changes.
+// One input and where its results go; plot and stateOut may be empty.
+struct FileJob
+{
+    juce::File input, output, plot, stateOut;
+};
+
+// Runs job.input through a fresh CorvaneAudioProcessor with the settings of
+// options and writes the job's outputs. On failure nothing is written and no
+// existing file changes.
+Outcome renderFile (const FileJob& job, const Options& options, const ProgressCallback& progress = {});
+
+// The single render of options.input into options.output.
 Outcome render (const Options& options, const ProgressCallback& progress = {});
+
+// ", pre-roll 1 s" and the like, for reports and plots; empty by default.
+juce::String describePreroll (const std::optional<double>& prerollSeconds);
 
 // The human-readable summary printed after a render.
 juce::String formatReport (const Report& report);
+
+// One line when the output went beyond full scale (clipped in an integer format,
+// or above 0 dBFS in a float one), with an output trim that would avoid it; empty
+// otherwise.
+juce::String clippingWarning (const Report& report);
 } // namespace corvane::render

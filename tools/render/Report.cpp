@@ -38,6 +38,37 @@ juce::String speedText (double seconds, double audioSeconds)
 }
 } // namespace
 
+juce::String describePreroll (const std::optional<double>& prerollSeconds)
+{
+    if (!prerollSeconds)
+        return {};
+
+    return *prerollSeconds > 0.0 ? ", pre-roll " + juce::String (*prerollSeconds) + " s" : juce::String (", start-up glide kept");
+}
+
+juce::String clippingWarning (const Report& r)
+{
+    const float peak = r.outLevels.peak;
+
+    if (!(peak > 1.0f))
+        return {};
+
+    // The trim that brings the peak just under full scale, in the trim's own steps.
+    const double peakDb = 20.0 * std::log10 (static_cast<double> (peak));
+    const auto& output = corvane::parameterInfo (corvane::outputIndex);
+    const double needed = std::floor ((static_cast<double> (r.outputTrimDb) - peakDb) * 10.0) / 10.0;
+    const auto name = r.output.getFileName();
+    const auto advice = needed >= static_cast<double> (output.minimum)
+                            ? "; try --output " + juce::String (needed, 1)
+                            : "; even --output " + juce::String (output.minimum, 0) + " leaves it above full scale: lower --input as well";
+
+    if (r.outputClips)
+        return "warning: " + name + ": " + juce::String (r.outLevels.beyondFullScale) + " samples clipped (peak " +
+               decibels (peak, "dBFS") + ")" + advice;
+
+    return "warning: " + name + " peaks at " + decibels (peak, "dBFS") + ", which most players will clip" + advice;
+}
+
 juce::String formatReport (const Report& r)
 {
     const double seconds = r.inputAudio.seconds();
@@ -47,8 +78,7 @@ juce::String formatReport (const Report& r)
          << "  input     " << r.inputAudio.toString() << ", " << juce::String (seconds, 3) << " s (" << r.inputAudio.numSamples
          << " samples)\n"
          << "  output    " << r.outputAudio.toString() << "\n"
-         << "  settings  " << r.settings << "; block " << r.blockSize
-         << (r.prerollSeconds > 0.0 ? ", pre-roll " + juce::String (r.prerollSeconds) + " s" : juce::String()) << "\n\n";
+         << "  settings  " << r.settings << "; block " << r.blockSize << describePreroll (r.prerollSeconds) << "\n\n";
 
     text << row ({}, "in", "out", "change");
     text << row ("peak", decibels (r.inLevels.peak, "dBFS"), decibels (r.outLevels.peak, "dBFS"),
@@ -59,7 +89,13 @@ juce::String formatReport (const Report& r)
     const auto crestIn = r.inLevels.crestFactorDb(), crestOut = r.outLevels.crestFactorDb();
     text << row ("crest factor", crestIn ? juce::String (*crestIn, 1) + " dB" : "-", crestOut ? juce::String (*crestOut, 1) + " dB" : "-",
                  crestIn && crestOut ? signedDb (*crestOut - *crestIn) : "-");
-    text << "  (crest factor = peak over RMS; it rises when the onsets gain on the rest)\n\n";
+    text << "  (crest factor = peak over RMS; it rises when the onsets gain on the rest)\n";
+
+    if (r.outputClips)
+        text << "  clipped   " << juce::String (r.outLevels.beyondFullScale) << " samples beyond full scale, cut off in the "
+             << r.outputAudio.format << " file\n";
+
+    text << "\n";
 
     if (r.largestBoostDb)
         text << "  largest boost  " << signedDb (*r.largestBoostDb) << " at " << juce::String (r.largestBoostSeconds, 3)

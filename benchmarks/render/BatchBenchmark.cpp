@@ -1,0 +1,76 @@
+// A sample library's worth of one-shots through the batch renderer, once with one
+// job and once with one per core: prints files per second and the speed-up.
+#include "Batch.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+// A decaying 0.4 s hit with its own pitch, so no two files are alike.
+void writeOneShot (const juce::File& file, int index)
+{
+    constexpr double rate = 44100.0;
+    juce::AudioBuffer<float> hit (2, static_cast<int> (rate * 0.4));
+
+    for (int i = 0; i < hit.getNumSamples(); ++i)
+    {
+        const double t = i / rate;
+        const auto x =
+            static_cast<float> (0.9 * std::exp (-t * 18.0) * std::sin (2.0 * juce::MathConstants<double>::pi * (50.0 + index) * t));
+        hit.setSample (0, i, x);
+        hit.setSample (1, i, x * 0.8f);
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
+}
+
+double secondsFor (const corvane::render::Options& options)
+{
+    const auto plan = corvane::render::planBatch (options);
+    const auto& jobs = std::get<std::vector<corvane::render::FileJob>> (plan);
+    const auto summary = corvane::render::runBatch (jobs, options, [] (const juce::String& message) { std::cerr << message << "\n"; });
+
+    if (summary.failed > 0)
+        std::cerr << summary.failed << " files failed\n";
+
+    return summary.wallSeconds;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    const int numFiles = argc > 1 ? std::atoi (argv[1]) : 400;
+    const auto scratch =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-batch-bench", {}, false);
+    const auto samples = scratch.getChildFile ("samples");
+    samples.createDirectory();
+
+    for (int i = 0; i < numFiles; ++i)
+        writeOneShot (samples.getChildFile ("hit" + juce::String (i).paddedLeft ('0', 4) + ".wav"), i);
+
+    corvane::render::Options options;
+    options.inputs.add (samples);
+    options.parameters[corvane::punchIndex] = 60.0f;
+
+    const auto cores = juce::jmax (1, juce::SystemStats::getNumCpus());
+    double seconds[2] = {};
+
+    for (int run = 0; run < 2; ++run)
+    {
+        options.jobs = run == 0 ? 1 : cores;
+        options.outDir = scratch.getChildFile ("out" + juce::String (run));
+        seconds[run] = secondsFor (options);
+        std::cout << "batch, " << options.jobs << (options.jobs == 1 ? " job:  " : " jobs: ") << numFiles << " one-shots of 0.4 s in "
+                  << juce::String (seconds[run], 2) << " s (" << juce::roundToInt (numFiles / seconds[run]) << " files/s)\n";
+    }
+
+    std::cout << "batch speed-up with " << cores << " jobs: " << juce::String (seconds[0] / seconds[1], 2) << "x\n";
+    scratch.deleteRecursively();
+    return 0;
+}

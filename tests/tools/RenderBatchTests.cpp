@@ -1,0 +1,222 @@
+// corvane-render over many files (--out-dir): the same bits as one render per file,
+// folders mapped onto the output folder, failures named and contained, a report
+// that lists every input, and refusals before anything is written.
+#include "RenderSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace render_test;
+
+namespace
+{
+// Every file under folder, as paths relative to it, hidden ones included.
+juce::StringArray treeOf (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        paths.add (entry.getFile().getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
+
+struct Library
+{
+    ScratchFolder scratch;
+    juce::File samples = scratch / "samples";
+    juce::File loose = scratch / "loose.aiff";
+    juce::File out = scratch / "rendered";
+
+    Library()
+    {
+        samples.getChildFile ("kicks").createDirectory();
+        samples.getChildFile ("snares").createDirectory();
+        writeAudio (samples.getChildFile ("kicks/kick.wav"), burstSignal (1, 9000, 44100.0), 44100.0, 24);
+        writeAudio (samples.getChildFile ("kicks/deep.FLAC"), burstSignal (2, 7000, 48000.0), 48000.0, 16);
+        writeAudio (samples.getChildFile ("snares/snare.WAV"), burstSignal (2, 8000, 44100.0), 44100.0, 16);
+        writeAudio (samples.getChildFile ("hat.ogg"), burstSignal (2, 6000, 44100.0), 44100.0, 16);
+        samples.getChildFile ("README.txt").replaceWithText ("not audio");
+        writeAudio (loose, burstSignal (1, 5000, 96000.0), 96000.0, 24);
+    }
+};
+
+juce::StringArray batchArgs (const Library& library, juce::StringArray extra)
+{
+    juce::StringArray args{ "--out-dir", library.out.getFullPathName() };
+    args.addArray (extra);
+    args.addArray ({ library.samples.getFullPathName(), library.loose.getFullPathName() });
+    return args;
+}
+} // namespace
+
+TEST (RenderBatch, EachOutputEqualsTheSingleRenderOfItsFile)
+{
+    Library library;
+    const auto report = library.scratch / "report.json";
+    const auto run =
+        runRender (batchArgs (library, { "--punch", "60", "--release=80", "--jobs", "2", "--report", report.getFullPathName() }));
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("rendered 5 files, 0 failed")) << run.output;
+
+    const juce::StringArray expected{ "hat.wav", "kicks/deep.wav", "kicks/kick.wav", "loose.wav", "snares/snare.wav" };
+    EXPECT_EQ (treeOf (library.out), expected);
+
+    const std::pair<const char*, const char*> pairs[] = { { "samples/kicks/kick.wav", "kicks/kick.wav" },
+                                                          { "samples/kicks/deep.FLAC", "kicks/deep.wav" },
+                                                          { "samples/snares/snare.WAV", "snares/snare.wav" },
+                                                          { "samples/hat.ogg", "hat.wav" },
+                                                          { "loose.aiff", "loose.wav" } };
+    for (const auto& [input, output] : pairs)
+    {
+        const auto single = library.scratch / "single.wav";
+        const auto one =
+            runRender ({ (library.scratch / input).getFullPathName(), single.getFullPathName(), "--punch", "60", "--release", "80" });
+        ASSERT_EQ (one.exitCode, 0) << one.output;
+        EXPECT_EQ (countDifferences (readAudio (single).samples, readAudio (library.out.getChildFile (output)).samples), 0) << input;
+        single.deleteFile();
+    }
+
+    const auto parsed = juce::JSON::parse (report);
+    ASSERT_TRUE (parsed.isArray());
+    ASSERT_EQ (parsed.size(), 5);
+    for (const auto& entry : *parsed.getArray())
+    {
+        EXPECT_EQ (entry["status"].toString(), "rendered");
+        EXPECT_TRUE (entry["error"].isVoid());
+        EXPECT_GT (static_cast<double> (entry["durationSeconds"]), 0.0);
+        EXPECT_TRUE (entry["out"]["peakDbfs"].isDouble());
+        EXPECT_EQ (static_cast<int> (entry["clippedSamples"]), 0);
+    }
+}
+
+TEST (RenderBatch, BadFilesAreNamedAndTheRestRendered)
+{
+    Library library;
+    library.samples.getChildFile ("broken").createDirectory();
+    library.samples.getChildFile ("broken/text.wav").replaceWithText ("not audio at all");
+    writeAudio (library.samples.getChildFile ("broken/quad.wav"), burstSignal (4, 1000, 44100.0), 44100.0, 16);
+    const auto report = library.scratch / "report.json";
+
+    const auto run = runRender (batchArgs (library, { "--report", report.getFullPathName() }));
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("rendered 5 files, 2 failed")) << run.output;
+
+    const auto lines = juce::StringArray::fromLines (run.output.trim());
+    int failures = 0;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("corvane-render: failed: "))
+        {
+            ++failures;
+            EXPECT_TRUE (line.contains ("text.wav") || line.contains ("quad.wav")) << line;
+        }
+    }
+    EXPECT_EQ (failures, 2) << run.output;
+
+    // Nothing of the failed files, not even their folder.
+    EXPECT_EQ (treeOf (library.out), (juce::StringArray{ "hat.wav", "kicks/deep.wav", "kicks/kick.wav", "loose.wav", "snares/snare.wav" }));
+    EXPECT_FALSE (library.out.getChildFile ("broken").exists());
+
+    const auto parsed = juce::JSON::parse (report);
+    ASSERT_EQ (parsed.size(), 7);
+    int failed = 0;
+    for (const auto& entry : *parsed.getArray())
+    {
+        if (entry["status"].toString() == "failed")
+        {
+            ++failed;
+            EXPECT_TRUE (entry["error"].toString().isNotEmpty());
+        }
+    }
+    EXPECT_EQ (failed, 2);
+}
+
+TEST (RenderBatch, KeepFormatAndPlotsBesideEachOutput)
+{
+    Library library;
+    const auto run = runRender (batchArgs (library, { "--keep-format", "--plot" }));
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (treeOf (library.out),
+               (juce::StringArray{ "hat.ogg", "hat.png", "kicks/deep.FLAC", "kicks/deep.png", "kicks/kick.png", "kicks/kick.wav",
+                                   "loose.aiff", "loose.png", "snares/snare.WAV", "snares/snare.png" }));
+    EXPECT_EQ (readAudio (library.out.getChildFile ("kicks/deep.FLAC")).bitsPerSample, 16);
+}
+
+namespace
+{
+struct Refusal
+{
+    const char* name;
+    std::function<juce::StringArray (Library&)> arrange;
+    const char* message;
+};
+
+void PrintTo (const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class RenderBatchRefuses : public testing::TestWithParam<Refusal>
+{
+};
+} // namespace
+
+TEST_P (RenderBatchRefuses, BeforeWritingAnything)
+{
+    Library library;
+    const auto args = GetParam().arrange (library);
+    const auto before = treeOf (library.scratch.path());
+
+    const auto run = runRender (args);
+    EXPECT_EQ (run.exitCode, 2) << run.output;
+    EXPECT_TRUE (run.output.startsWith ("corvane-render: ")) << run.output;
+    EXPECT_TRUE (run.output.contains (GetParam().message)) << run.output;
+    EXPECT_EQ (run.output.indexOfChar ('\n'), run.output.length() - 1) << "exactly one line: " << run.output;
+    EXPECT_EQ (treeOf (library.scratch.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Batches, RenderBatchRefuses,
+    testing::Values (
+        Refusal{ "OutputFolderInsideAnInputFolder",
+                 [] (Library& l) {
+                     return juce::StringArray{ "--out-dir", l.samples.getChildFile ("out").getFullPathName(), l.samples.getFullPathName() };
+                 },
+                 "lies inside the input folder" },
+        Refusal{ "OutputFolderIsTheInputFolder",
+                 [] (Library& l) {
+                     return juce::StringArray{ "--out-dir", l.samples.getFullPathName() + "/kicks/..", l.samples.getFullPathName() };
+                 },
+                 "lies inside the input folder" },
+        Refusal{ "TwoInputsOneOutput",
+                 [] (Library& l)
+                 {
+                     writeAudio (l.scratch / "loose.wav", burstSignal (1, 500, 44100.0), 44100.0, 16);
+                     return juce::StringArray{ "--out-dir", l.out.getFullPathName(), l.loose.getFullPathName(),
+                                               (l.scratch / "loose.wav").getFullPathName() };
+                 },
+                 "would both be written to" },
+        Refusal{ "SameFileTwice",
+                 [] (Library& l) {
+                     return juce::StringArray{ "--out-dir", l.out.getFullPathName(), l.loose.getFullPathName(), l.loose.getFullPathName() };
+                 },
+                 "would both be written to" },
+        Refusal{ "SaveStateInABatch",
+                 [] (Library& l) {
+                     return batchArgs (l, { "--save-state", (l.scratch / "s.corvane").getFullPathName() });
+                 },
+                 "--save-state records one render" },
+        Refusal{ "NoInputs",
+                 [] (Library& l) {
+                     return juce::StringArray{ "--out-dir", l.out.getFullPathName() };
+                 },
+                 "missing IN" },
+        Refusal{ "JobsNotANumber",
+                 [] (Library& l) {
+                     return batchArgs (l, { "--jobs", "0" });
+                 },
+                 "--jobs needs a whole number" },
+        Refusal{ "JobsWithoutOutDir",
+                 [] (Library& l) {
+                     return juce::StringArray{ l.loose.getFullPathName(), (l.scratch / "o.wav").getFullPathName(), "--jobs", "2" };
+                 },
+                 "--jobs is for batches" }),
+    [] (const testing::TestParamInfo<Refusal>& testInfo) { return std::string (testInfo.param.name); });

@@ -1,0 +1,294 @@
+#include "Batch.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace corvane::render
+{
+namespace
+{
+bool isAudioFileName (const juce::File& file)
+{
+    static const juce::StringArray extensions{ ".wav", ".aif", ".aiff", ".flac", ".ogg" };
+    return extensions.contains (file.getFileExtension().toLowerCase());
+}
+
+// The real place of a path, so that links and "." and ".." cannot hide an overlap.
+juce::File resolved (const juce::File& file)
+{
+    if (char* real = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+    {
+        const juce::File result{ juce::String (juce::CharPointer_UTF8 (real)) };
+        ::free (real);
+        return result;
+    }
+
+    return file;
+}
+
+bool isInside (const juce::File& inner, const juce::File& outer) { return inner == outer || inner.isAChildOf (outer); }
+
+juce::int64 lengthOf (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr ? reader->lengthInSamples : 0;
+}
+
+juce::var levelsJson (const Levels& levels)
+{
+    const auto db = [] (double linear) { return linear > 0.0 ? juce::var (20.0 * std::log10 (linear)) : juce::var(); };
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("peakDbfs", db (levels.peak));
+    object->setProperty ("rmsDbfs", db (levels.rms()));
+    const auto crest = levels.crestFactorDb();
+    object->setProperty ("crestFactorDb", crest ? juce::var (*crest) : juce::var());
+    return object;
+}
+} // namespace
+
+juce::Array<juce::File> audioFilesIn (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        if (isAudioFileName (file))
+            found.add (file);
+
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
+    return found;
+}
+
+std::variant<std::vector<FileJob>, Failure> planBatch (const Options& options)
+{
+    const auto outDir = resolved (options.outDir);
+
+    if (outDir.existsAsFile())
+        return Failure{ exitUsage, "--out-dir " + quoted (options.outDir) + " is a file, not a folder" };
+
+    std::vector<FileJob> jobs;
+    std::map<juce::String, juce::File> writers; // output path -> the input that writes it
+
+    const auto add = [&] (const juce::File& input, const juce::String& relativePath) -> std::optional<Failure>
+    {
+        FileJob job;
+        job.input = input;
+        job.output = outDir.getChildFile (relativePath).withFileExtension (outputExtensionFor (input, options.keepFormat));
+
+        if (options.plotEach)
+            job.plot = job.output.withFileExtension (".png");
+
+        if (const auto [existing, added] = writers.emplace (job.output.getFullPathName(), input); !added)
+            return Failure{ exitUsage,
+                            quoted (existing->second) + " and " + quoted (input) + " would both be written to " + quoted (job.output) };
+
+        if (resolved (job.output) == resolved (input))
+            return Failure{ exitUsage, "the output for " + quoted (input) + " would overwrite it; choose another --out-dir" };
+
+        jobs.push_back (job);
+        return {};
+    };
+
+    for (const auto& input : options.inputs)
+    {
+        if (input.isDirectory())
+        {
+            const auto folder = resolved (input);
+
+            if (isInside (outDir, folder))
+                return Failure{ exitUsage, "--out-dir " + quoted (options.outDir) + " lies inside the input folder " + quoted (input) +
+                                               "; choose a folder outside it" };
+
+            for (const auto& file : audioFilesIn (input))
+                if (auto failure = add (file, file.getRelativePathFrom (input)))
+                    return *failure;
+        }
+        else if (auto failure = add (input, input.getFileName()))
+        {
+            return *failure;
+        }
+    }
+
+    return jobs;
+}
+
+BatchSummary runBatch (const std::vector<FileJob>& jobs, const Options& options, const MessageCallback& message,
+                       const std::function<void (double)>& progress)
+{
+    BatchSummary summary;
+    summary.outcomes.resize (jobs.size());
+    const double started = juce::Time::getMillisecondCounterHiRes();
+
+    // The progress bar runs over the total audio, so the lengths are needed first.
+    std::vector<juce::int64> lengths (jobs.size(), 0);
+    juce::int64 totalSamples = 0;
+
+    if (progress)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+
+        for (size_t i = 0; i < jobs.size(); ++i)
+            totalSamples += (lengths[i] = lengthOf (formats, jobs[i].input));
+    }
+
+    std::atomic<size_t> next{ 0 };
+    std::atomic<juce::int64> samplesDone{ 0 };
+    std::mutex messages, folders;
+    std::set<juce::String> createdFolders;
+
+    const auto say = [&] (const juce::String& text)
+    {
+        const std::scoped_lock lock (messages);
+        message (text);
+    };
+
+    const auto makeFolderFor = [&] (const juce::File& file)
+    {
+        const std::scoped_lock lock (folders);
+
+        for (auto folder = file.getParentDirectory(); !folder.isDirectory(); folder = folder.getParentDirectory())
+            createdFolders.insert (folder.getFullPathName());
+
+        file.getParentDirectory().createDirectory();
+    };
+
+    const auto worker = [&]
+    {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+        {
+            const auto& job = jobs[i];
+            makeFolderFor (job.output);
+
+            juce::int64 reported = 0;
+            auto outcome = renderFile (job, options,
+                                       [&] (juce::int64 done, juce::int64)
+                                       {
+                                           samplesDone += done - reported;
+                                           reported = done;
+                                       });
+            samplesDone += lengths[i] - reported;
+
+            if (outcome.exitCode != exitOk)
+                say ("failed: " + quoted (job.input) + ": " + outcome.error);
+            else if (const auto warning = clippingWarning (outcome.report); warning.isNotEmpty())
+                say (warning);
+
+            summary.outcomes[i] = std::move (outcome);
+        }
+    };
+
+    const auto cores = static_cast<int> (std::thread::hardware_concurrency());
+    const auto numThreads = static_cast<size_t> (
+        juce::jlimit (1, juce::jmax (1, static_cast<int> (jobs.size())), options.jobs > 0 ? options.jobs : juce::jmax (1, cores)));
+    std::vector<std::thread> threads;
+
+    for (size_t t = 1; t < numThreads; ++t)
+        threads.emplace_back (worker);
+
+    if (progress)
+    {
+        // This thread draws the bar while the workers render.
+        std::thread last (worker);
+
+        while (next.load() < jobs.size() + numThreads)
+        {
+            progress (totalSamples > 0 ? static_cast<double> (samplesDone.load()) / static_cast<double> (totalSamples) : 0.0);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+
+        last.join();
+    }
+    else
+    {
+        worker();
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    // A failed file leaves nothing behind, not even the folders made for it.
+    for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
+        if (juce::File folder (*it); folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            folder.deleteFile();
+
+    summary.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
+
+    for (const auto& outcome : summary.outcomes)
+    {
+        if (outcome.exitCode != exitOk)
+            ++summary.failed;
+        else
+            summary.audioSeconds += outcome.report.inputAudio.seconds();
+    }
+
+    return summary;
+}
+
+juce::String describeBatch (const BatchSummary& summary)
+{
+    const auto rendered = static_cast<int> (summary.outcomes.size()) - summary.failed;
+    juce::String text;
+    text << "rendered " << rendered << (rendered == 1 ? " file" : " files") << ", " << summary.failed
+         << " failed: " << juce::String (summary.audioSeconds, 1) << " s of audio in " << juce::String (summary.wallSeconds, 1) << " s";
+
+    if (summary.wallSeconds > 0.0 && summary.audioSeconds > 0.0)
+        text << " (" << juce::roundToInt (summary.audioSeconds / summary.wallSeconds) << "x real time)";
+
+    return text;
+}
+
+juce::String reportJson (const std::vector<FileJob>& jobs, const BatchSummary& summary)
+{
+    juce::Array<juce::var> entries;
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        const auto& outcome = summary.outcomes[i];
+        const auto& r = outcome.report;
+        const bool ok = outcome.exitCode == exitOk;
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("input", jobs[i].input.getFullPathName());
+        entry->setProperty ("output", jobs[i].output.getFullPathName());
+        entry->setProperty ("status", ok ? "rendered" : "failed");
+        entry->setProperty ("error", ok ? juce::var() : juce::var (outcome.error));
+
+        if (ok)
+        {
+            entry->setProperty ("durationSeconds", r.inputAudio.seconds());
+            entry->setProperty ("sampleRate", r.inputAudio.sampleRate);
+            entry->setProperty ("channels", r.inputAudio.numChannels);
+            entry->setProperty ("in", levelsJson (r.inLevels));
+            entry->setProperty ("out", levelsJson (r.outLevels));
+            entry->setProperty ("largestBoostDb", r.largestBoostDb ? juce::var (*r.largestBoostDb) : juce::var());
+            entry->setProperty ("clippedSamples", r.outputClips ? r.outLevels.beyondFullScale : 0);
+        }
+
+        entries.add (entry);
+    }
+
+    return juce::JSON::toString (entries);
+}
+
+std::optional<Failure> writeTextFile (const juce::File& file, const juce::String& text)
+{
+    if (!file.getParentDirectory().isDirectory())
+        return Failure{ exitFailed, "folder " + quoted (file.getParentDirectory()) + " for " + quoted (file) + " does not exist" };
+
+    const PendingFile pending (file);
+    auto stream = pending.open();
+
+    if (stream == nullptr || !stream->writeText (text, false, false, "\n") || (stream->flush(), stream->getStatus().failed()))
+        return Failure{ exitFailed, "cannot write " + quoted (file) };
+
+    stream.reset();
+
+    if (!pending.commit())
+        return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (file) };
+
+    return {};
+}
+} // namespace corvane::render
