@@ -62,6 +62,7 @@ grep -qx "$uri" "$scratch/lv2ls" || fail "lv2ls does not list $uri: $(cat "$scra
 
 expect_eq "corvane-render --version" "corvane-render $version" "$("$root/usr/bin/corvane-render" --version)"
 expect_eq "corvane --version" "corvane $version" "$("$root/usr/bin/corvane" --version)"
+"$root/usr/bin/corvane" --help | grep -q '^Usage: corvane ' || fail "corvane --help prints no usage"
 
 # The hosting tests' loader opens both unpacked bundles and runs audio through them,
 # which must come out as it does in-process.
