@@ -15,7 +15,7 @@ DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11 --preroll 1
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean
+.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install package demo screenshot skin bench clean
 
 all: build
 
@@ -63,6 +63,16 @@ install: build
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
 	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+
+# The Debian package out/corvane_<version>-<revision>_<arch>.deb, built by CPack from
+# the install rules in packaging/ (`sudo apt install ./out/corvane_*.deb` installs it).
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane_package_files
+	rm -rf $(BUILD_DIR)/package
+	cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B package
+	mkdir -p out
+	cp $(BUILD_DIR)/package/*.deb out/
+	@ls -l out/*.deb
 
 # Hear and see what Corvane does: a synthesised drum loop through corvane-render.
 demo: configure

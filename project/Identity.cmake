@@ -3,6 +3,8 @@
 set(CORVANE_PRODUCT_NAME "Corvane")
 set(CORVANE_DESCRIPTION "Corvane")
 set(CORVANE_COMPANY_NAME "Tellmark")
+# Who answers for the Debian package (its Maintainer field and changelog).
+set(CORVANE_CONTACT "Tellmark <packages@tellmark.invalid>")
 set(CORVANE_BUNDLE_ID "com.Tellmark.Corvane")
 set(CORVANE_MANUFACTURER_CODE "Tlmk")
 set(CORVANE_PLUGIN_CODE "Crvn")

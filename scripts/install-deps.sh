@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool fonts-dejavu-core
   fonts-lato imagemagick patch
+  dpkg-dev lintian help2man
 )
 packages+=("$@")
 

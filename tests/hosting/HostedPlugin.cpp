@@ -45,7 +45,13 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatIgnoringUserBundles()
 
 const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 
-juce::File artefactFor (Format format) { return fileOrNone (format == Format::vst3 ? CORVANE_VST3_ARTEFACT : CORVANE_LV2_ARTEFACT); }
+juce::File artefactFor (Format format)
+{
+    const bool vst3 = format == Format::vst3;
+    if (const auto* other = std::getenv (vst3 ? "CORVANE_HOSTED_VST3" : "CORVANE_HOSTED_LV2"); other != nullptr && *other != 0)
+        return juce::File (other);
+    return fileOrNone (vst3 ? CORVANE_VST3_ARTEFACT : CORVANE_LV2_ARTEFACT);
+}
 
 PluginHost::PluginHost()
 {

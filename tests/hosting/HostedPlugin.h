@@ -19,6 +19,8 @@ enum class Format
 const char* formatName (Format format);
 
 // The built plug-in file of a format; an empty file when that format is not built.
+// CORVANE_HOSTED_VST3 / CORVANE_HOSTED_LV2 name another copy of a bundle instead,
+// such as one unpacked from the Debian package.
 juce::File artefactFor (Format format);
 
 // One host: the two plug-in formats, kept for as long as instances made by them.

@@ -1,6 +1,8 @@
 // Draws the editor's skin: a 1600 × 800 opaque PNG, twice the window's size.
 //   corvane-skin-gen OUT.png [FONT_DIR]
 // FONT_DIR holds Lato (Debian's fonts-lato); the output is the same on every run.
+// With --icon it draws the app's desktop icon from the skin's illustration instead:
+//   corvane-skin-gen --icon SIZE OUT.png
 #include "CorvaneIdentity.h"
 #include "Illustration.h"
 #include "SkinCanvas.h"
@@ -61,28 +63,68 @@ juce::Image drawSkin (const juce::File& fontDir)
     drawControlsArea (g, black, regular, bold);
     return canvas;
 }
+
+// The raven on its perch, cut from the illustration as a square and scaled down
+// onto a dark tile with rounded corners.
+juce::Image drawIcon (int size)
+{
+    juce::Image canvas (juce::Image::ARGB, static_cast<int> (skin::windowWidth * skin::skinScale),
+                        static_cast<int> (skin::windowHeight * skin::skinScale), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (canvas);
+        g.fillAll (juce::Colours::black);
+    }
+    skin::drawIllustration (canvas);
+
+    // Halo, bird and perch, in window pixels.
+    const auto square = juce::Rectangle<float> (0, 42, 330, 330) * skin::skinScale;
+    const auto art = canvas.getClippedImage (square.toNearestInt());
+
+    juce::Image icon (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (icon);
+    juce::Path tile;
+    tile.addRoundedRectangle (0.0f, 0.0f, static_cast<float> (size), static_cast<float> (size), 0.18f * static_cast<float> (size));
+    g.reduceClipRegion (tile);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (art, icon.getBounds().toFloat());
+    return icon;
+}
+
+void writePng (const juce::Image& image, const juce::File& out)
+{
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat png;
+    if (stream.failedToOpen() || !png.writeImageToStream (image, stream))
+        throw std::runtime_error ("cannot write " + out.getFullPathName().toStdString());
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    const bool icon = argc == 4 && juce::String (argv[1]) == "--icon";
+    const int iconSize = icon ? juce::String (argv[2]).getIntValue() : 0;
+
+    if (icon ? (iconSize < 16 || iconSize > 1024) : (argc < 2 || argc > 3))
     {
-        std::cerr << "usage: corvane-skin-gen OUT.png [FONT_DIR]\n";
+        std::cerr << "usage: corvane-skin-gen OUT.png [FONT_DIR]\n"
+                     "       corvane-skin-gen --icon SIZE OUT.png   (SIZE 16 to 1024)\n";
         return 2;
     }
 
     try
     {
-        const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-        const juce::File fontDir (argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])
-                                           : juce::File ("/usr/share/fonts/truetype/lato"));
-        const auto skinImage = drawSkin (fontDir);
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-        juce::PNGImageFormat png;
-        if (stream.failedToOpen() || !png.writeImageToStream (skinImage, stream))
-            throw std::runtime_error ("cannot write " + out.getFullPathName().toStdString());
+        if (icon)
+        {
+            writePng (drawIcon (iconSize), cwd.getChildFile (argv[3]));
+        }
+        else
+        {
+            const juce::File fontDir (argc > 2 ? cwd.getChildFile (argv[2]) : juce::File ("/usr/share/fonts/truetype/lato"));
+            writePng (drawSkin (fontDir), cwd.getChildFile (argv[1]));
+        }
     }
     catch (const std::exception& e)
     {

@@ -1,0 +1,60 @@
+// The Standalone app's entry point on Linux. It answers --help and --version on
+// the terminal (the package's man page is made from that text) and otherwise
+// starts the framework's own standalone app, unchanged.
+#include "CorvaneIdentity.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <iostream>
+
+// Defined by the framework's Standalone wrapper: makes its standalone app.
+juce::JUCEApplicationBase* juce_CreateApplication();
+
+namespace
+{
+const char* const helpText = R"(Usage: corvane [options]
+
+Opens the Corvane transient designer in a window of its own: audio from the
+chosen input device runs through it to the chosen output device. The Options
+button picks the devices and saves or loads the settings as a file. The input
+starts muted, so that microphones and speakers do not feed back; unmute it in
+the audio settings. The devices and the last settings are kept in ~/.config.
+
+Options:
+  -h, --help     show this help and exit
+  --version      show the version and exit
+
+The same effect loads into hosts as a VST3 or LV2 plug-in, and corvane-render
+runs audio files through it.
+)";
+
+bool isAny (const char* arg, std::initializer_list<const char*> names)
+{
+    for (const auto* name : names)
+        if (std::strcmp (arg, name) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (isAny (argv[i], { "-h", "--help" }))
+        {
+            std::cout << helpText;
+            return 0;
+        }
+        if (isAny (argv[i], { "--version" }))
+        {
+            std::cout << "corvane " << corvane::identity::versionString << "\n";
+            return 0;
+        }
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Checks the Debian package: its control fields and files, lintian's verdict, and
+# that what it holds works from a copy unpacked into a scratch folder.
+# Usage: check-package.sh DEB VERSION LV2_URI HOSTING_TESTS
+set -euo pipefail
+deb=$1 version=$2 uri=$3 hosting=$4
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+expect_eq() { # what, expected, actual
+  [ "$3" = "$2" ] || fail "$1: expected '$2', got '$3'"
+}
+
+echo "== fields"
+dpkg-deb --field "$deb"
+field() { dpkg-deb --field "$deb" "$1"; }
+expect_eq Package corvane "$(field Package)"
+expect_eq Version "$version-1" "$(field Version)"
+expect_eq Architecture "$(dpkg --print-architecture)" "$(field Architecture)"
+expect_eq Section sound "$(field Section)"
+depends=$(field Depends)
+# Computed from the binaries: the C library and the audio, font and codec libraries they link.
+for library in libc6 libstdc++6 libasound2 libfreetype6 libflac12 libvorbisenc2; do
+  [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
+done
+[ "$(field Description | wc -l)" -ge 5 ] || fail "the description needs a synopsis and a longer text"
+
+echo "== files"
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
+cat "$scratch/contents"
+for path in \
+  /usr/bin/corvane /usr/bin/corvane-render \
+  /usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so \
+  /usr/lib/lv2/Corvane.lv2/manifest.ttl /usr/lib/lv2/Corvane.lv2/dsp.ttl \
+  /usr/share/applications/corvane.desktop /usr/share/icons/hicolor/256x256/apps/corvane.png \
+  /usr/share/man/man1/corvane.1.gz /usr/share/man/man1/corvane-render.1.gz \
+  /usr/share/doc/corvane/copyright /usr/share/doc/corvane/changelog.Debian.gz; do
+  grep -qx "$path" "$scratch/contents" || fail "missing $path"
+done
+grep -qE '^/usr/lib/lv2/Corvane\.lv2/[^/]+\.so$' "$scratch/contents" || fail "no plug-in binary in the LV2 bundle"
+# Nothing beyond those places (the AAX description tool, say).
+unexpected=$(grep -vE '/$' "$scratch/contents" |
+  grep -vE '^/usr/(bin/corvane(-render)?|lib/vst3/Corvane\.vst3/.*|lib/lv2/Corvane\.lv2/.*|share/(applications|icons/hicolor|man/man1|doc/corvane)/.*|share/lintian/overrides/corvane)$' || true)
+[ -z "$unexpected" ] || fail "unexpected files: $unexpected"
+
+echo "== lintian"
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian reports errors or warnings"
+
+echo "== unpacked into $scratch/root"
+root="$scratch/root"
+dpkg-deb --extract "$deb" "$root"
+export HOME="$scratch/home" # no plug-ins or settings of the user's
+mkdir -p "$HOME"
+
+LV2_PATH="$root/usr/lib/lv2" lv2ls >"$scratch/lv2ls" || fail "lv2ls failed"
+grep -qx "$uri" "$scratch/lv2ls" || fail "lv2ls does not list $uri: $(cat "$scratch/lv2ls")"
+
+expect_eq "corvane-render --version" "corvane-render $version" "$("$root/usr/bin/corvane-render" --version)"
+expect_eq "corvane --version" "corvane $version" "$("$root/usr/bin/corvane" --version)"
+"$root/usr/bin/corvane" --help | grep -q '^Usage: corvane ' || fail "corvane --help prints no usage"
+
+# The hosting tests' loader opens both unpacked bundles and runs audio through them,
+# which must come out as it does in-process.
+CORVANE_HOSTED_VST3="$root/usr/lib/vst3/Corvane.vst3" CORVANE_HOSTED_LV2="$root/usr/lib/lv2/Corvane.lv2" \
+  "$hosting" --gtest_filter='Formats/HostedEquivalence.SameSettingsGiveTheSameOutput/*_Stereo_44100Hz_Block512' \
+  >"$scratch/hosted" 2>&1 || fail "the unpacked plug-ins failed in the host"
+grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/hosted" || true
+grep -q '^\[  PASSED  \] 2 tests' "$scratch/hosted" || { cat "$scratch/hosted"; fail "expected 2 hosted tests (VST3, LV2) to pass"; }
+grep -q '^\[  SKIPPED ' "$scratch/hosted" && fail "hosted tests were skipped"
+
+echo "package: $(stat -c %s "$deb") bytes, installed size $(field Installed-Size) KiB"
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"
