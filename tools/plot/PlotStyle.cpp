@@ -134,7 +134,7 @@ void drawLegend (juce::Graphics& g, int x, int y, const std::vector<LegendEntry>
         g.setColour (entry.colour);
         g.fillRect (x, y + 5, 22, 10);
         g.setColour (textColour);
-        g.drawText (entry.label, x + 28, y, 200, 20, juce::Justification::centredLeft);
+        g.drawText (entry.label, x + 28, y, std::max (200, entry.width - 28), 20, juce::Justification::centredLeft);
         x += entry.width;
     }
 }

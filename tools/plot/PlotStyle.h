@@ -77,7 +77,7 @@ struct LegendEntry
 {
     juce::Colour colour;
     juce::String label;
-    int width; // from this swatch to the next
+    int width; // from this swatch to the next; the label gets at least 200 pixels
 };
 
 // Swatches in a row starting at (x, y).
