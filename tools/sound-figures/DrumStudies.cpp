@@ -14,7 +14,7 @@ const juce::Colour seriesColours[] = { inputColour, outputColour, gainColour, fo
 
 struct HitResult
 {
-    std::vector<float> input, boost;
+    std::vector<float> boost;
     float largestBoostDb = 0.0f, peakOutDb = 0.0f;
     double lastAboveOneDbMs = 0.0; // after this the boost stays under 1 dB
 };
@@ -22,9 +22,9 @@ struct HitResult
 HitResult hit (Drum drum, float peakDbfs, const Setting& setting)
 {
     HitResult result;
-    result.input = drumHit (drum, peakDbfs);
-    const auto output = process (setting, result.input);
-    result.boost = boostDb (result.input, output);
+    const auto input = drumHit (drum, peakDbfs);
+    const auto output = process (setting, input);
+    result.boost = boostDb (input, output);
     result.peakOutDb = peakDb (output);
     result.largestBoostDb = -1000.0f;
 
@@ -52,7 +52,8 @@ juce::String signedDb (double value, const char* unit)
 
 Study boostOverTime()
 {
-    const Setting settings[] = { { 0.0f, 0.0f, 5.0f }, { 50.0f, 0.0f, 5.0f }, { 50.0f, 100.0f, 5.0f }, { 50.0f, 100.0f, 100.0f } };
+    const auto d = defaults();
+    const Setting settings[] = { d, { 50.0f, d.speed, d.release }, { 50.0f, 100.0f, d.release }, { 50.0f, 100.0f, 100.0f } };
     constexpr double shownMs = 500.0;
 
     Chart chart;
@@ -115,7 +116,9 @@ Study boostAgainstLevel()
 
     Chart chart;
     chart.title = "The boost follows the input level";
-    chart.subtitle = "each hit alone at every input peak level; speed 0, release 5 ms, trims 0 dB";
+    const auto base = defaults();
+    chart.subtitle =
+        "each hit alone at every input peak level; speed " + juce::String (base.speed) + ", " + releaseText (base.release) + ", trims 0 dB";
     chart.columns = 2;
     chart.x = { static_cast<double> (lowestDb), 0.0, 10.0 };
     chart.xLabel = "input peak (dBFS)";
@@ -144,7 +147,7 @@ Study boostAgainstLevel()
             Series boostLine{ seriesColours[p], false, {} }, peakLine{ seriesColours[p], false, {} };
             for (int level = lowestDb; level <= 0; ++level)
             {
-                const auto result = hit (drum, static_cast<float> (level), { punches[p], 0.0f, 5.0f });
+                const auto result = hit (drum, static_cast<float> (level), { punches[p], base.speed, base.release });
                 boostLine.points.push_back ({ static_cast<float> (level), result.largestBoostDb });
                 peakLine.points.push_back ({ static_cast<float> (level), result.peakOutDb });
                 if (level % 10 == 0)

@@ -28,9 +28,26 @@ double rms (const float* signal, int count)
 }
 } // namespace
 
+juce::String releaseText (float milliseconds) { return "release " + juce::String (milliseconds) + " ms"; }
+
 juce::String Setting::describe() const
 {
-    return "punch " + juce::String (punch) + ", speed " + juce::String (speed) + ", release " + juce::String (release) + " ms";
+    return "punch " + juce::String (punch) + ", speed " + juce::String (speed) + ", " + releaseText (release);
+}
+
+Setting defaults()
+{
+    static const Setting read = []
+    {
+        CorvaneAudioProcessor processor;
+        const auto defaultOf = [&processor] (const juce::String& id)
+        {
+            const auto* parameter = processor.valueTreeState.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getDefaultValue());
+        };
+        return Setting{ defaultOf (punchID), defaultOf (speedID), defaultOf (releaseID) };
+    }();
+    return read;
 }
 
 std::vector<float> process (const Setting& setting, const std::vector<float>& input)

@@ -14,10 +14,15 @@ constexpr int blockSize = 512;
 
 struct Setting
 {
-    float punch = 0.0f, speed = 0.0f, release = 5.0f;
+    float punch, speed, release;
 
     juce::String describe() const; // "punch 50, speed 0, release 5 ms"
 };
+
+// The processor's own defaults for the three.
+Setting defaults();
+
+juce::String releaseText (float milliseconds); // "release 5 ms"
 
 // Mono `input` through a fresh processor: mono layout, prepareToPlay, a second
 // of silence so the settings' start-up glide is over, then processBlock block

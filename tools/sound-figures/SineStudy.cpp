@@ -20,8 +20,8 @@ struct Tone
 
 const Tone tones[] = { { 60.0, "60 Hz", inputColour }, { 200.0, "200 Hz", outputColour }, { 1000.0, "1 kHz", gainColour } };
 const float levels[] = { -1.0f, -12.0f };
-// The default release, and one long enough to hold over a 60 Hz period.
-constexpr float shortRelease = 5.0f, longRelease = 60.0f;
+// Against the default release, one long enough to hold over a 60 Hz period.
+constexpr float longRelease = 60.0f;
 constexpr int speedStep = 5;
 
 juce::String levelText (float dbfs)
@@ -43,7 +43,8 @@ double unchangedFrom (const Tone& tone, float level, double below, double from)
     for (int i = 0; i < 8; ++i)
     {
         const double middle = (below + from) / 2.0;
-        (unchanged (measureSine ({ 0.0f, static_cast<float> (middle), longRelease }, tone.frequency, level)) ? from : below) = middle;
+        (unchanged (measureSine ({ defaults().punch, static_cast<float> (middle), longRelease }, tone.frequency, level)) ? from : below) =
+            middle;
     }
     return from;
 }
@@ -51,8 +52,8 @@ double unchangedFrom (const Tone& tone, float level, double below, double from)
 // What the table quotes for one tone at one level.
 struct Quoted
 {
-    SineResult bySpeed[3]; // speed 0, 50, 100; release 5 ms
-    SineResult punch50;    // speed 0, release 5 ms
+    SineResult bySpeed[3]; // speed 0, 50, 100; default release
+    SineResult punch50;    // speed 0, default release
     SineResult longReleaseFullSpeed;
     std::optional<double> unchangedFromSpeed; // release 60 ms
 };
@@ -60,13 +61,13 @@ struct Quoted
 // One line of the chart for a tone, level and release; fills in what the table quotes.
 std::pair<Series, Series> sweep (const Tone& tone, float level, float release, Quoted& quoted)
 {
-    const bool dashed = release != shortRelease;
+    const bool dashed = release == longRelease;
     Series gain{ tone.colour, dashed, {} }, distortion{ tone.colour, dashed, {} };
     std::optional<int> lastChanged;
 
     for (int speed = 0; speed <= 100; speed += speedStep)
     {
-        const auto result = measureSine ({ 0.0f, static_cast<float> (speed), release }, tone.frequency, level);
+        const auto result = measureSine ({ defaults().punch, static_cast<float> (speed), release }, tone.frequency, level);
         gain.points.push_back ({ static_cast<float> (speed), static_cast<float> (result.gainDb) });
         distortion.points.push_back ({ static_cast<float> (speed), static_cast<float> (result.thdPlusNoiseDb) });
 
@@ -87,9 +88,12 @@ std::pair<Series, Series> sweep (const Tone& tone, float level, float release, Q
 
 Study steadySines()
 {
+    const auto d = defaults();
+    const auto punch = "punch " + juce::String (d.punch);
     Chart chart;
     chart.title = "Steady sines: level change and distortion against speed";
-    chart.subtitle = "punch 0, trims 0 dB, measured after the glide and the envelopes settled; solid: release 5 ms, dashed: release 60 ms";
+    chart.subtitle = punch + ", trims 0 dB, measured after the glide and the envelopes settled; solid: " + releaseText (d.release) +
+                     ", dashed: " + releaseText (longRelease);
     chart.columns = 2;
     chart.x = { 0.0, 100.0, 10.0 };
     chart.xLabel = "speed";
@@ -98,9 +102,9 @@ Study steadySines()
         chart.legendRows.back().push_back (legendEntry (tone.colour, tone.name));
 
     Study study;
-    study.table.add (
-        "| Steady sine; punch 0, release 5 ms unless stated: level change, THD+N | speed 0 | speed 50 | speed 100 | punch 50, speed 0 | "
-        "speed 100, release 60 ms | release 60 ms: unchanged from speed |");
+    study.table.add ("| Steady sine; " + punch + ", " + releaseText (d.release) +
+                     " unless stated: level change, THD+N | speed 0 | speed 50 | speed 100 | punch 50, speed 0 | speed 100, " +
+                     releaseText (longRelease) + " | " + releaseText (longRelease) + ": unchanged from speed |");
     study.table.add ("|---|---|---|---|---|---|---|");
 
     ChartPanel gain[2], distortion[2];
@@ -114,14 +118,14 @@ Study steadySines()
 
         for (size_t t = 0; t < std::size (tones); ++t)
         {
-            for (float release : { shortRelease, longRelease })
+            for (float release : { d.release, longRelease })
             {
                 auto [gainLine, distortionLine] = sweep (tones[t], levels[l], release, quoted[t][l]);
                 gain[l].series.push_back (std::move (gainLine));
                 distortion[l].series.push_back (std::move (distortionLine));
             }
 
-            quoted[t][l].punch50 = measureSine ({ 50.0f, 0.0f, shortRelease }, tones[t].frequency, levels[l]);
+            quoted[t][l].punch50 = measureSine ({ 50.0f, d.speed, d.release }, tones[t].frequency, levels[l]);
         }
     }
 
