@@ -22,6 +22,8 @@ const Tone tones[] = { { 60.0, "60 Hz", inputColour }, { 200.0, "200 Hz", output
 const float levels[] = { -1.0f, -12.0f };
 // Against the default release, one long enough to hold over a 60 Hz period.
 constexpr float longRelease = 60.0f;
+// The releases for which the table gives the speed that leaves sines alone.
+const float releasesForUnchanged[] = { 5.0f, 20.0f, 60.0f, 300.0f };
 constexpr int speedStep = 5;
 
 juce::String levelText (float dbfs)
@@ -36,15 +38,25 @@ juce::String resultText (const SineResult& r)
     return unchanged (r) ? juce::String ("unchanged") : signedDb (r.gainDb) + ", " + signedDb (r.thdPlusNoiseDb);
 }
 
-// The lowest speed from which the sine passes unchanged, found between a speed
-// where it does not and one where it does.
-double unchangedFrom (const Tone& tone, float level, double below, double from)
+// The lowest speed, to a tenth, from which the sine passes unchanged; none when
+// it does not even at full speed. Speed only lifts the slow envelope further, so
+// once a sine passes it passes at every higher speed.
+std::optional<double> unchangedFrom (const Tone& tone, float level, float release)
 {
-    for (int i = 0; i < 8; ++i)
+    const auto passes = [&] (double speed) {
+        return unchanged (measureSine ({ defaults().punch, static_cast<float> (speed), release }, tone.frequency, level));
+    };
+
+    if (!passes (100.0))
+        return {};
+    if (passes (0.0))
+        return 0.0;
+
+    double below = 0.0, from = 100.0;
+    while (from - below > 0.1)
     {
         const double middle = (below + from) / 2.0;
-        (unchanged (measureSine ({ defaults().punch, static_cast<float> (middle), longRelease }, tone.frequency, level)) ? from : below) =
-            middle;
+        (passes (middle) ? from : below) = middle;
     }
     return from;
 }
@@ -54,8 +66,7 @@ struct Quoted
 {
     SineResult bySpeed[3]; // speed 0, 50, 100; default release
     SineResult punch50;    // speed 0, default release
-    SineResult longReleaseFullSpeed;
-    std::optional<double> unchangedFromSpeed; // release 60 ms
+    std::optional<double> unchangedFromSpeed[std::size (releasesForUnchanged)];
 };
 
 // One line of the chart for a tone, level and release; fills in what the table quotes.
@@ -63,7 +74,6 @@ std::pair<Series, Series> sweep (const Tone& tone, float level, float release, Q
 {
     const bool dashed = release == longRelease;
     Series gain{ tone.colour, dashed, {} }, distortion{ tone.colour, dashed, {} };
-    std::optional<int> lastChanged;
 
     for (int speed = 0; speed <= 100; speed += speedStep)
     {
@@ -73,14 +83,7 @@ std::pair<Series, Series> sweep (const Tone& tone, float level, float release, Q
 
         if (!dashed && speed % 50 == 0)
             quoted.bySpeed[speed / 50] = result;
-        if (dashed && speed == 100)
-            quoted.longReleaseFullSpeed = result;
-        if (!unchanged (result))
-            lastChanged = speed;
     }
-
-    if (dashed && (!lastChanged || *lastChanged < 100))
-        quoted.unchangedFromSpeed = lastChanged ? unchangedFrom (tone, level, *lastChanged, *lastChanged + speedStep) : 0.0;
 
     return { std::move (gain), std::move (distortion) };
 }
@@ -102,10 +105,14 @@ Study steadySines()
         chart.legendRows.back().push_back (legendEntry (tone.colour, tone.name));
 
     Study study;
+    juce::StringArray releases;
+    for (float release : releasesForUnchanged)
+        releases.add (juce::String (release));
     study.table.add ("| Steady sine; " + punch + ", " + releaseText (d.release) +
-                     " unless stated: level change, THD+N | speed 0 | speed 50 | speed 100 | punch 50, speed 0 | speed 100, " +
-                     releaseText (longRelease) + " | " + releaseText (longRelease) + ": unchanged from speed |");
-    study.table.add ("|---|---|---|---|---|---|---|");
+                     " unless stated: level change, THD+N | speed 0 | speed 50 | speed 100 | punch 50, speed 0 | unchanged from speed, "
+                     "release " +
+                     releases.joinIntoString (" / ") + " ms |");
+    study.table.add ("|---|---|---|---|---|---|");
 
     ChartPanel gain[2], distortion[2];
     Quoted quoted[std::size (tones)][2];
@@ -126,6 +133,8 @@ Study steadySines()
             }
 
             quoted[t][l].punch50 = measureSine ({ 50.0f, d.speed, d.release }, tones[t].frequency, levels[l]);
+            for (size_t r = 0; r < std::size (releasesForUnchanged); ++r)
+                quoted[t][l].unchangedFromSpeed[r] = unchangedFrom (tones[t], levels[l], releasesForUnchanged[r]);
         }
     }
 
@@ -136,8 +145,10 @@ Study steadySines()
             juce::String row = "| " + juce::String (tones[t].name) + " at " + levelText (levels[l]) + " |";
             for (const auto& result : q.bySpeed)
                 row += " " + resultText (result) + " |";
-            row += " " + resultText (q.punch50) + " | " + resultText (q.longReleaseFullSpeed) + " | " +
-                   (q.unchangedFromSpeed ? juce::String (*q.unchangedFromSpeed, 1) : juce::String ("never")) + " |";
+            juce::StringArray speeds;
+            for (const auto& speed : q.unchangedFromSpeed)
+                speeds.add (speed ? juce::String (*speed, 1) : juce::String ("never"));
+            row += " " + resultText (q.punch50) + " | " + speeds.joinIntoString (" / ") + " |";
             study.table.add (row);
         }
 
