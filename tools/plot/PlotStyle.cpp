@@ -8,12 +8,18 @@ namespace
 {
 juce::Typeface::Ptr loadTypeface (const char* fileName)
 {
+#if JUCE_WINDOWS
+    // Not an absolute path there; the framework's default type stands in.
+    juce::ignoreUnused (fileName);
+    return nullptr;
+#else
     juce::MemoryBlock data;
 
     if (!juce::File ("/usr/share/fonts/truetype/dejavu").getChildFile (fileName).loadFileAsData (data) || data.isEmpty())
         return nullptr;
 
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+#endif
 }
 } // namespace
 
