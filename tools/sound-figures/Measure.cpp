@@ -121,6 +121,39 @@ std::vector<float> drumHit (Drum drum, float peakDbfs)
     return { hit.getReadPointer (0), hit.getReadPointer (0) + hit.getNumSamples() };
 }
 
+SineResult compareSine (const std::vector<float>& input, const std::vector<float>& output, double frequency, int first)
+{
+    jassert (input.size() == output.size() && first >= 0 && static_cast<size_t> (first) < input.size());
+    const float* in = input.data() + first;
+    const float* out = output.data() + first;
+    const int window = static_cast<int> (input.size()) - first;
+    const auto phaseAt = [&] (int i)
+    { return juce::MathConstants<double>::twoPi * frequency * static_cast<double> (first + i) / sampleRate; };
+
+    // Over whole periods the sine and cosine are orthogonal to each other and to
+    // every harmonic, so correlating with them picks out the fundamental.
+    double a = 0.0, b = 0.0;
+    for (int i = 0; i < window; ++i)
+    {
+        a += out[i] * std::sin (phaseAt (i));
+        b += out[i] * std::cos (phaseAt (i));
+    }
+    a *= 2.0 / window;
+    b *= 2.0 / window;
+
+    double residual = 0.0;
+    for (int i = 0; i < window; ++i)
+    {
+        const double rest = out[i] - a * std::sin (phaseAt (i)) - b * std::cos (phaseAt (i));
+        residual += rest * rest;
+    }
+    const double fundamentalRms = std::sqrt ((a * a + b * b) / 2.0);
+    const double residualRms = std::sqrt (residual / window);
+
+    return { 20.0 * std::log10 (rms (out, window) / rms (in, window)), 20.0 * std::log10 (std::max (residualRms, 1.0e-12) / fundamentalRms),
+             std::equal (in, in + window, out) };
+}
+
 SineResult measureSine (const Setting& setting, double frequency, float levelDbfs)
 {
     // A quarter of a second holds whole periods of 60 Hz, 200 Hz and 1 kHz.
@@ -131,33 +164,6 @@ SineResult measureSine (const Setting& setting, double frequency, float levelDbf
         input[i] = static_cast<float> (amplitude *
                                        std::sin (juce::MathConstants<double>::twoPi * frequency * static_cast<double> (i) / sampleRate));
 
-    const auto output = process (setting, input);
-    const float* in = input.data() + settle;
-    const float* out = output.data() + settle;
-
-    // Over whole periods the sine and cosine are orthogonal to each other and to
-    // every harmonic, so correlating with them picks out the fundamental.
-    double a = 0.0, b = 0.0;
-    for (int i = 0; i < window; ++i)
-    {
-        const double phase = juce::MathConstants<double>::twoPi * frequency * static_cast<double> (settle + i) / sampleRate;
-        a += out[i] * std::sin (phase);
-        b += out[i] * std::cos (phase);
-    }
-    a *= 2.0 / window;
-    b *= 2.0 / window;
-
-    double residual = 0.0;
-    for (int i = 0; i < window; ++i)
-    {
-        const double phase = juce::MathConstants<double>::twoPi * frequency * static_cast<double> (settle + i) / sampleRate;
-        const double rest = out[i] - a * std::sin (phase) - b * std::cos (phase);
-        residual += rest * rest;
-    }
-    const double fundamentalRms = std::sqrt ((a * a + b * b) / 2.0);
-    const double residualRms = std::sqrt (residual / window);
-
-    return { 20.0 * std::log10 (rms (out, window) / rms (in, window)), 20.0 * std::log10 (std::max (residualRms, 1.0e-12) / fundamentalRms),
-             std::equal (in, in + window, out) };
+    return compareSine (input, process (setting, input), frequency, settle);
 }
 } // namespace corvane::figures

@@ -54,4 +54,8 @@ struct SineResult
     bool unchanged = false; // the output is the input, bit for bit
 };
 SineResult measureSine (const Setting& setting, double frequency, float levelDbfs);
+
+// The same measures for any output of a sine input, from sample `first` to the
+// end, which must span whole periods of the frequency.
+SineResult compareSine (const std::vector<float>& input, const std::vector<float>& output, double frequency, int first);
 } // namespace corvane::figures
