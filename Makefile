@@ -86,6 +86,13 @@ demo: configure
 	@echo "After:  $(abspath $(DEMO_DIR))/drums-corvane.wav"
 	@echo "Plot:   $(abspath $(DEMO_DIR))/drums-corvane.png"
 
+# Measures what Corvane does to drums and steady tones and redraws the plots in docs/;
+# commit them, and paste the printed tables into the README where they differ.
+.PHONY: docs
+docs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-sound-figures
+	$(BUILD_DIR)/tools/sound-figures/corvane-sound-figures docs
+
 # The real window: the Standalone app under a private Xvfb, captured to out/screenshot.png.
 screenshot: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Corvane_Standalone

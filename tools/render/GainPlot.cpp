@@ -1,126 +1,16 @@
 #include "GainPlot.h"
 
+#include "PlotStyle.h"
+
 #include <cmath>
 
 namespace corvane::render
 {
 namespace
 {
-const juce::Colour background (0xfff7f6f2);
-const juce::Colour panelFill (0xffffffff);
-const juce::Colour gridLine (0xffe2e0da);
-const juce::Colour axisLine (0xff55534e);
-const juce::Colour textColour (0xff2b2a27);
-const juce::Colour mutedText (0xff6d6a63);
-const juce::Colour inputColour (0xff3b6ea8);
-const juce::Colour outputColour (0xffe0662b);
-const juce::Colour gainColour (0xff7a4fbf);
+using namespace corvane::plot;
 
 constexpr int left = 96, right = 24, top = 92, panelHeight = 230, panelGap = 56;
-
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-
-juce::Font plotFont (float height, bool bold = false)
-{
-#if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain));
-#else
-    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
-#endif
-}
-
-// The smallest step from 1-2-2.5-5 series that gives at most maxTicks intervals.
-double niceStep (double span, int maxTicks)
-{
-    const double raw = span / maxTicks;
-    const double magnitude = std::pow (10.0, std::floor (std::log10 (raw)));
-
-    for (double m : { 1.0, 2.0, 2.5, 5.0, 10.0 })
-        if (m * magnitude >= raw)
-            return m * magnitude;
-
-    return 10.0 * magnitude;
-}
-
-juce::String numberText (double value, double step)
-{
-    // Ticks sit on whole multiples of the step: as many decimals as the step needs
-    // (0.25 needs two, 2.5 one).
-    int decimals = 0;
-    while (decimals < 4 && std::abs (step * std::pow (10.0, decimals) - std::round (step * std::pow (10.0, decimals))) > 1.0e-6)
-        ++decimals;
-
-    // The framework reads 0 decimal places as "as many as needed".
-    auto text = decimals == 0 ? juce::String (juce::roundToInt (value)) : juce::String (value, decimals);
-    return value < 0.0 ? utf8 ("\xe2\x88\x92") + text.substring (1) : text;
-}
-
-struct Panel
-{
-    juce::Rectangle<int> area;
-    double low, high;
-
-    float yOf (double value) const
-    {
-        const double t = (value - low) / (high - low);
-        return static_cast<float> (area.getBottom()) - static_cast<float> (t * area.getHeight());
-    }
-};
-
-void drawPanelFrame (juce::Graphics& g, const Panel& panel, double step, const juce::String& unit, const juce::String& caption,
-                     const juce::String& note)
-{
-    g.setColour (panelFill);
-    g.fillRect (panel.area);
-
-    g.setFont (plotFont (15.0f));
-    for (double v = std::ceil (panel.low / step - 1.0e-9) * step; v <= panel.high + step * 1.0e-6; v += step)
-    {
-        const float y = panel.yOf (v);
-        g.setColour (std::abs (v) < step * 1.0e-6 ? axisLine.withAlpha (0.5f) : gridLine);
-        g.drawHorizontalLine (juce::roundToInt (y), static_cast<float> (panel.area.getX()), static_cast<float> (panel.area.getRight()));
-        g.setColour (mutedText);
-        g.drawText (numberText (std::abs (v) < step * 1.0e-6 ? 0.0 : v, step) + unit,
-                    juce::Rectangle<int> (0, juce::roundToInt (y) - 9, left - 10, 18), juce::Justification::centredRight);
-    }
-
-    g.setColour (textColour);
-    g.setFont (plotFont (17.0f, true));
-    g.drawText (caption, panel.area.getX(), panel.area.getY() - 26, panel.area.getWidth() / 2, 22, juce::Justification::bottomLeft);
-    g.setColour (mutedText);
-    g.setFont (plotFont (14.5f));
-    g.drawText (note, panel.area.getX() + panel.area.getWidth() / 3, panel.area.getY() - 26, panel.area.getWidth() * 2 / 3, 22,
-                juce::Justification::bottomRight);
-}
-
-void drawTimeGrid (juce::Graphics& g, const std::vector<Panel>& panels, double seconds)
-{
-    if (!(seconds > 0.0))
-        return;
-
-    const double step = niceStep (seconds, 12);
-    const auto& data = panels.front().area;
-    const int bottom = panels.back().area.getBottom();
-
-    for (double t = 0.0; t <= seconds + step * 1.0e-6; t += step)
-    {
-        const float x = static_cast<float> (data.getX()) + static_cast<float> (t / seconds * data.getWidth());
-
-        for (const auto& panel : panels)
-        {
-            g.setColour (gridLine);
-            g.drawVerticalLine (juce::roundToInt (x), static_cast<float> (panel.area.getY()), static_cast<float> (panel.area.getBottom()));
-        }
-
-        g.setColour (mutedText);
-        g.setFont (plotFont (15.0f));
-        g.drawText (numberText (t, step), juce::roundToInt (x) - 40, bottom + 6, 80, 18, juce::Justification::centred);
-    }
-
-    g.setColour (textColour);
-    g.setFont (plotFont (16.0f));
-    g.drawText ("time (s)", data.getX(), bottom + 28, data.getWidth(), 20, juce::Justification::centred);
-}
 
 void drawWave (juce::Graphics& g, const Panel& panel, const std::vector<PlotColumn>& columns, bool output)
 {
@@ -208,22 +98,6 @@ void drawBoost (juce::Graphics& g, const Panel& panel, const std::vector<PlotCol
     g.setColour (gainColour);
     g.strokePath (line, juce::PathStrokeType (1.5f));
 }
-
-void drawLegend (juce::Graphics& g, int x, int y)
-{
-    const auto swatch = [&g, &y] (int sx, juce::Colour colour, const juce::String& label)
-    {
-        g.setColour (colour);
-        g.fillRect (sx, y + 5, 22, 10);
-        g.setColour (textColour);
-        g.drawText (label, sx + 28, y, 200, 20, juce::Justification::centredLeft);
-    };
-
-    g.setFont (plotFont (15.0f));
-    swatch (x, inputColour, "input");
-    swatch (x + 110, outputColour, "output");
-    swatch (x + 230, gainColour, "boost");
-}
 } // namespace
 
 juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int64 totalSamples, const PlotText& text)
@@ -232,13 +106,9 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
     juce::Graphics g (image);
     g.fillAll (background);
 
-    g.setColour (textColour);
-    g.setFont (plotFont (22.0f, true));
-    g.drawText (text.title, left, 14, plotWidth - left - right - 400, 28, juce::Justification::centredLeft);
-    g.setColour (mutedText);
-    g.setFont (plotFont (15.5f));
-    g.drawText (text.subtitle, left, 44, plotWidth - left - right, 22, juce::Justification::centredLeft);
-    drawLegend (g, plotWidth - right - 370, 18);
+    drawTitle (g, left, plotWidth - left - right - 400, plotWidth - left - right, text.title, text.subtitle);
+    drawLegend (g, plotWidth - right - 370, 18,
+                { { inputColour, "input", 110 }, { outputColour, "output", 120 }, { gainColour, "boost", 0 } });
 
     const auto& columns = analysis.columns();
     const float peak = std::max ({ analysis.inputLevels().peak, analysis.outputLevels().peak, 1.0e-6f });
@@ -270,7 +140,9 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
     drawPanelFrame (g, panels[2], gainStep, " dB", "Boost from the shaping",
                     utf8 ("per sample, trims divided out; gaps where the input is below \xe2\x88\x92"
                           "80 dBFS"));
-    drawTimeGrid (g, panels, sampleRate > 0.0 ? static_cast<double> (totalSamples) / sampleRate : 0.0);
+
+    if (const double seconds = sampleRate > 0.0 ? static_cast<double> (totalSamples) / sampleRate : 0.0; seconds > 0.0)
+        drawSharedAxis (g, panels, { panels.back() }, { 0.0, seconds, niceStep (seconds, 12) }, "time (s)");
 
     drawWave (g, panels[0], columns, false);
     drawWave (g, panels[1], columns, true);
@@ -292,10 +164,7 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
                     roomOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight);
     }
 
-    g.setColour (axisLine);
-    for (const auto& panel : panels)
-        g.drawRect (panel.area.expanded (1), 1);
-
+    drawPanelBorders (g, panels);
     return image;
 }
 } // namespace corvane::render

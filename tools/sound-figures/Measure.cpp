@@ -1,0 +1,169 @@
+#include "Measure.h"
+
+#include "DrumVoices.h"
+#include "Parameters.h"
+#include "PluginProcessor.h"
+#include "ProcessorSetup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::figures
+{
+namespace
+{
+void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.valueTreeState.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+double rms (const float* signal, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += static_cast<double> (signal[i]) * signal[i];
+    return std::sqrt (sum / count);
+}
+} // namespace
+
+juce::String releaseText (float milliseconds) { return "release " + juce::String (milliseconds) + " ms"; }
+
+juce::String Setting::describe() const
+{
+    return "punch " + juce::String (punch) + ", speed " + juce::String (speed) + ", " + releaseText (release);
+}
+
+Setting defaults()
+{
+    static const Setting read = []
+    {
+        CorvaneAudioProcessor processor;
+        const auto defaultOf = [&processor] (const juce::String& id)
+        {
+            const auto* parameter = processor.valueTreeState.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getDefaultValue());
+        };
+        return Setting{ defaultOf (punchID), defaultOf (speedID), defaultOf (releaseID) };
+    }();
+    return read;
+}
+
+std::vector<float> process (const Setting& setting, const std::vector<float>& input)
+{
+    CorvaneAudioProcessor processor;
+    const bool mono = render::setChannelLayout (processor, 1);
+    jassert (mono);
+    juce::ignoreUnused (mono);
+    setParameter (processor, punchID, setting.punch);
+    setParameter (processor, speedID, setting.speed);
+    setParameter (processor, releaseID, setting.release);
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (1, blockSize);
+    juce::MidiBuffer midi;
+    const auto prerollBlocks = static_cast<int> (std::ceil (sampleRate / blockSize));
+    for (int i = 0; i < prerollBlocks; ++i)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+    }
+
+    std::vector<float> output (input);
+    const auto total = static_cast<int> (output.size());
+    for (int position = 0; position < total; position += blockSize)
+    {
+        float* channels[] = { output.data() + position };
+        juce::AudioBuffer<float> view (channels, 1, std::min (blockSize, total - position));
+        processor.processBlock (view, midi);
+    }
+
+    processor.releaseResources();
+    return output;
+}
+
+std::vector<float> boostDb (const std::vector<float>& input, const std::vector<float>& output)
+{
+    std::vector<float> boost (input.size(), std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i < input.size(); ++i)
+        if (std::abs (input[i]) >= 1.0e-4f)
+            boost[i] = 20.0f * std::log10 (std::abs (output[i] / input[i]));
+    return boost;
+}
+
+float peakDb (const std::vector<float>& signal)
+{
+    float peak = 0.0f;
+    for (float s : signal)
+        peak = std::max (peak, std::abs (s));
+    return juce::Decibels::gainToDecibels (peak, -200.0f);
+}
+
+const char* drumName (Drum drum) { return drum == Drum::kick ? "kick" : "snare"; }
+
+std::vector<float> drumHit (Drum drum, float peakDbfs)
+{
+    const double seconds = drum == Drum::kick ? drums::kickSeconds : drums::snareSeconds;
+    juce::AudioBuffer<float> hit (1, static_cast<int> (std::round ((seconds + 0.1) * sampleRate)));
+    hit.clear();
+    drums::Noise noise;
+
+    if (drum == Drum::kick)
+        drums::addKick (hit, sampleRate, 0.0, noise);
+    else
+        drums::addSnare (hit, sampleRate, 0.0, noise);
+
+    hit.applyGain (juce::Decibels::decibelsToGain (peakDbfs) / hit.getMagnitude (0, hit.getNumSamples()));
+    return { hit.getReadPointer (0), hit.getReadPointer (0) + hit.getNumSamples() };
+}
+
+SineResult compareSine (const std::vector<float>& input, const std::vector<float>& output, double frequency, int first)
+{
+    jassert (input.size() == output.size() && first >= 0 && static_cast<size_t> (first) < input.size());
+    const float* in = input.data() + first;
+    const float* out = output.data() + first;
+    const int window = static_cast<int> (input.size()) - first;
+    const auto phaseAt = [&] (int i)
+    { return juce::MathConstants<double>::twoPi * frequency * static_cast<double> (first + i) / sampleRate; };
+
+    // Over whole periods the sine and cosine are orthogonal to each other and to
+    // every harmonic, so correlating with them picks out the fundamental.
+    double a = 0.0, b = 0.0;
+    for (int i = 0; i < window; ++i)
+    {
+        a += out[i] * std::sin (phaseAt (i));
+        b += out[i] * std::cos (phaseAt (i));
+    }
+    a *= 2.0 / window;
+    b *= 2.0 / window;
+
+    double residual = 0.0;
+    for (int i = 0; i < window; ++i)
+    {
+        const double rest = out[i] - a * std::sin (phaseAt (i)) - b * std::cos (phaseAt (i));
+        residual += rest * rest;
+    }
+    const double fundamentalRms = std::sqrt ((a * a + b * b) / 2.0);
+    const double residualRms = std::sqrt (residual / window);
+
+    return { 20.0 * std::log10 (rms (out, window) / rms (in, window)), 20.0 * std::log10 (std::max (residualRms, 1.0e-12) / fundamentalRms),
+             std::equal (in, in + window, out) };
+}
+
+SineResult measureSine (const Setting& setting, double frequency, float levelDbfs)
+{
+    // A quarter of a second holds whole periods of 60 Hz, 200 Hz and 1 kHz.
+    const int settle = static_cast<int> (sampleRate / 2), window = static_cast<int> (sampleRate / 4);
+    const double amplitude = juce::Decibels::decibelsToGain (static_cast<double> (levelDbfs));
+    std::vector<float> input (static_cast<size_t> (settle + window));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float> (amplitude *
+                                       std::sin (juce::MathConstants<double>::twoPi * frequency * static_cast<double> (i) / sampleRate));
+
+    return compareSine (input, process (setting, input), frequency, settle);
+}
+} // namespace corvane::figures
