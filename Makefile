@@ -9,8 +9,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?=
 DEMO_DIR   ?= out/demo
 # A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
-# the body drops; the pre-roll keeps the settings' start-up glide out of the file.
-DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11 --preroll 1
+# the body drops.
+DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
