@@ -23,7 +23,9 @@ foreach(patch_file IN LISTS corvane_juce_patches)
   set(original "${corvane_juce_modules}/${relative_path}")
   set(patched "${CORVANE_JUCE_PATCHED_DIR}/${relative_path}")
   if(NOT EXISTS "${original}")
-    message(FATAL_ERROR "${patch_name}: ${original} does not exist in this JUCE")
+    # A JUCE without the file has neither the fault nor a place for the fix.
+    message(STATUS "${patch_name}: not needed, this JUCE has no ${relative_path}")
+    continue()
   endif()
 
   execute_process(COMMAND "${CORVANE_PATCH}" --dry-run --silent --force -o /dev/null "${original}" "${patch_file}"
