@@ -273,36 +273,51 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float punchGain = juce::Decibels::decibelsToGain (smoothedPunch.getNextValue() / 100.0f * punchRangeDb);
     const float outputGain = juce::Decibels::decibelsToGain (smoothedOutput.getNextValue());
 
-    // The followers go sample by sample, each a serial chain that sets the pace;
-    // everything else is done a short chunk at a time right behind them, four
-    // samples at once, where the processor overlaps it with the followers of the
-    // next chunk. The followers work on local copies, so that their envelopes
-    // stay in registers rather than going through memory on every sample.
+    // The followers go sample by sample, each a serial chain that sets the pace.
+    // Everything else is done four samples at once, one group behind them, so
+    // that the processor overlaps it with the followers' chains. The followers
+    // work on local copies, so their envelopes stay in registers rather than
+    // going through memory on every sample.
     auto fast = fastEnvelope;
     auto slow = slowEnvelope;
-    constexpr int chunk = 16;
 
-    for (int start = 0; start < numSamples; start += chunk)
+    // d = max(fast − slow·gSlow, 0)·gPunch, in place of the detector.
+    const auto follow = [&fast, &slow, detector, slowGain, punchGain] (int i) noexcept
     {
-        const int count = juce::jmin (chunk, numSamples - start);
-        auto* d = detector + start;
+        float slowValue = detector[i];
+        float fastValue = detector[i];
+        slow.processAudioSample (slowValue);
+        fast.processAudioSample (fastValue);
+        detector[i] = positivePart (fastValue - slowValue * slowGain) * punchGain;
+    };
 
-        // d = max(fast − slow·gSlow, 0)·gPunch, in place of the detector.
-        for (int i = 0; i < count; ++i)
-        {
-            float slowValue = d[i];
-            float fastValue = d[i];
-            slow.processAudioSample (slowValue);
-            fast.processAudioSample (fastValue);
-            d[i] = positivePart (fastValue - slowValue * slowGain) * punchGain;
-        }
-
-        // The shaping factor 2^d, shared by every channel, then each channel.
-        exponentiate (d, count);
+    // The shaping factor 2^d, shared by every channel, then each channel.
+    const auto shape = [&buffer, detector, numIn, outputGain] (int from, int count) noexcept
+    {
+        exponentiate (detector + from, count);
 
         for (int channel = 0; channel < numIn; ++channel)
-            shapeAndTrim (buffer.getWritePointer (channel) + start, d, count, outputGain);
+            shapeAndTrim (buffer.getWritePointer (channel) + from, detector + from, count, outputGain);
+    };
+
+    constexpr int group = 4;
+    int i = 0;
+
+    for (; i + group <= numSamples; i += group)
+    {
+        for (int k = i; k < i + group; ++k)
+            follow (k);
+
+        if (i > 0)
+            shape (i - group, group);
     }
+
+    const int unshaped = juce::jmax (0, i - group);
+
+    for (; i < numSamples; ++i)
+        follow (i);
+
+    shape (unshaped, numSamples - unshaped);
 
     fastEnvelope = fast;
     slowEnvelope = slow;
