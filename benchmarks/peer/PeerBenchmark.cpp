@@ -228,6 +228,15 @@ int main()
     if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
         std::printf ("ratio calf-transient-designer (LV2) / corvane (LV2): %.2f\n", calf / corvane);
 
+    // The goals for these ratios, beside the DSP benchmark's.
+    const auto inProcess = find ("corvane (in-process)");
+    std::printf ("\nGoals:\n");
+    for (const char* hosted : { "corvane (LV2)", "corvane (VST3)" })
+        if (const auto cost = find (hosted); cost > 0.0 && inProcess > 0.0)
+            std::printf ("%s / in-process: %.2f (goal <= 1.05)\n", hosted, cost / inProcess);
+    if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
+        std::printf ("calf-transient-designer (LV2) / corvane (LV2): %.2f (goal >= 8)\n", calf / corvane);
+
     contenders.clear(); // plug-ins go before the formats that loaded them
     return 0;
 }
