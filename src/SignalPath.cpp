@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -35,7 +35,11 @@ inline float saturated (float result, float input) noexcept
 // goes the wrong way at every onset.
 inline float positivePart (float difference) noexcept
 {
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__) && defined(__GNUC__)
+    float result = 0.0f;
+    asm("maxss %1, %0" : "+x"(result) : "x"(difference)); // the intrinsic costs two moves more
+    return result;
+#elif defined(__SSE2__) || defined(_M_X64)
     return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set_ss (difference)));
 #else
     return difference < 0.0f ? 0.0f : difference;
@@ -58,7 +62,7 @@ inline void trimStereoSample (float& left, float& right, float& detector, float 
     detector = overflowed ? FLT_MAX : std::abs (mono);
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
 // saturated() on four lanes. The compilers do not vectorise the stereo loop by
 // themselves, so it is written out; the same comparisons and selects, lane by lane.
 inline __m128 saturated (__m128 result, __m128 input) noexcept
@@ -75,7 +79,7 @@ inline __m128 saturated (__m128 result, __m128 input) noexcept
 void trimStereo (float* left, float* right, float* detector, int numSamples, float inputGain) noexcept
 {
     int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
     const auto gain = _mm_set1_ps (inputGain);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const auto largest = _mm_set1_ps (FLT_MAX);
@@ -83,8 +87,22 @@ void trimStereo (float* left, float* right, float* detector, int numSamples, flo
     for (; i + 4 <= numSamples; i += 4)
     {
         const auto leftIn = _mm_loadu_ps (left + i), rightIn = _mm_loadu_ps (right + i);
-        const auto l = saturated (_mm_mul_ps (leftIn, gain), leftIn);
-        const auto r = saturated (_mm_mul_ps (rightIn, gain), rightIn);
+        const auto leftProduct = _mm_mul_ps (leftIn, gain), rightProduct = _mm_mul_ps (rightIn, gain);
+        const auto plainMono = _mm_and_ps (_mm_mul_ps (_mm_add_ps (rightProduct, leftProduct), _mm_set1_ps (0.5f)), magnitude);
+        const auto finite =
+            _mm_and_ps (_mm_cmple_ps (plainMono, largest), _mm_and_ps (_mm_cmple_ps (_mm_and_ps (leftProduct, magnitude), largest),
+                                                                       _mm_cmple_ps (_mm_and_ps (rightProduct, magnitude), largest)));
+
+        if (_mm_movemask_ps (finite) == 0xf) // nothing to saturate: the usual case
+        {
+            _mm_storeu_ps (left + i, leftProduct);
+            _mm_storeu_ps (right + i, rightProduct);
+            _mm_storeu_ps (detector + i, plainMono);
+            continue;
+        }
+
+        const auto l = saturated (leftProduct, leftIn);
+        const auto r = saturated (rightProduct, rightIn);
         _mm_storeu_ps (left + i, l);
         _mm_storeu_ps (right + i, r);
         const auto mono = _mm_and_ps (_mm_mul_ps (_mm_add_ps (r, l), _mm_set1_ps (0.5f)), magnitude);
@@ -97,10 +115,26 @@ void trimStereo (float* left, float* right, float* detector, int numSamples, flo
         trimStereoSample (left[i], right[i], detector[i], inputGain);
 }
 
-// The same for a single channel; the compilers vectorise this one as written.
-void trimMono (float* __restrict samples, float* __restrict detector, int numSamples, float inputGain) noexcept
+// The same for a single channel.
+void trimMono (float* samples, float* detector, int numSamples, float inputGain) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const auto gain = _mm_set1_ps (inputGain);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto largest = _mm_set1_ps (FLT_MAX);
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto in = _mm_loadu_ps (samples + i);
+        const auto product = _mm_mul_ps (in, gain);
+        const auto plainMagnitude = _mm_and_ps (product, magnitude);
+        const auto trimmed = _mm_movemask_ps (_mm_cmple_ps (plainMagnitude, largest)) == 0xf ? product : saturated (product, in);
+        _mm_storeu_ps (samples + i, trimmed);
+        _mm_storeu_ps (detector + i, _mm_and_ps (trimmed, magnitude));
+    }
+#endif
+    for (; i < numSamples; ++i)
     {
         samples[i] = saturated (samples[i] * inputGain, samples[i]);
         detector[i] = std::abs (samples[i]);
@@ -135,7 +169,7 @@ inline float shapeAndTrim (float x, float g, float outputGain) noexcept
 void shapeAndTrim (float* samples, const float* factors, int count, float outputGain) noexcept
 {
     int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
     const auto gain = _mm_set1_ps (outputGain);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const auto largest = _mm_set1_ps (FLT_MAX);
