@@ -31,16 +31,14 @@ inline float saturated (float result, float input) noexcept
 
 // The difference clamped at zero from below, exactly as `d < 0 ? 0 : d` (NaN and
 // −0 pass). On x86 that is one instruction (maxss keeps its first operand only
-// when it is the greater); compilers tend to branch instead, and that branch
-// goes the wrong way at every onset.
+// when it is the greater; the intrinsic costs two moves more); compilers tend to
+// branch instead, and that branch goes the wrong way at every onset.
 inline float positivePart (float difference) noexcept
 {
 #if defined(__SSE2__) && defined(__GNUC__)
     float result = 0.0f;
-    asm("maxss %1, %0" : "+x"(result) : "x"(difference)); // the intrinsic costs two moves more
+    asm("maxss %1, %0" : "+x"(result) : "x"(difference));
     return result;
-#elif defined(__SSE2__) || defined(_M_X64)
-    return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set_ss (difference)));
 #else
     return difference < 0.0f ? 0.0f : difference;
 #endif
@@ -63,8 +61,7 @@ inline void trimStereoSample (float& left, float& right, float& detector, float 
 }
 
 #if defined(__SSE2__)
-// saturated() on four lanes. The compilers do not vectorise the stereo loop by
-// themselves, so it is written out; the same comparisons and selects, lane by lane.
+// saturated() on four lanes: the same comparisons and selects, lane by lane.
 inline __m128 saturated (__m128 result, __m128 input) noexcept
 {
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -76,6 +73,9 @@ inline __m128 saturated (__m128 result, __m128 input) noexcept
 }
 #endif
 
+// trimStereoSample over a block, four samples at a time where it can: written
+// out, as the compilers do not vectorise it, and with the saturation skipped
+// when all four products and their mean are finite.
 void trimStereo (float* left, float* right, float* detector, int numSamples, float inputGain) noexcept
 {
     int i = 0;
