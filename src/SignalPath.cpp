@@ -147,7 +147,12 @@ void exponentiate (float* values, int count) noexcept
     int i = 0;
 #ifdef CORVANE_EXP2_SSE2
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (values + i, shaping::exp2 (_mm_loadu_ps (values + i)));
+    {
+        // Four zeros (no onset, or silence) give four ones, as 2^0 is exactly 1.
+        const auto d = _mm_loadu_ps (values + i);
+        const bool allZero = _mm_movemask_ps (_mm_cmpeq_ps (d, _mm_setzero_ps())) == 0xf;
+        _mm_storeu_ps (values + i, allZero ? _mm_set1_ps (1.0f) : shaping::exp2 (d));
+    }
 #endif
     for (; i < count; ++i)
         values[i] = shaping::exp2 (values[i]);
