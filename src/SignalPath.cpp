@@ -24,7 +24,7 @@ constexpr float punchRangeDb = 16.0f;
 inline float saturated (float result, float input) noexcept
 {
     // Selects rather than branches, so the loops around it vectorise.
-    const bool overflowed = !(std::abs (result) <= FLT_MAX) & (std::abs (input) <= FLT_MAX);
+    const bool overflowed = !(std::abs (result) <= FLT_MAX) && std::abs (input) <= FLT_MAX;
     const float limit = input == 0.0f ? 0.0f : std::copysign (FLT_MAX, input);
     return overflowed ? limit : result;
 }
@@ -53,7 +53,7 @@ inline void trimStereoSample (float& left, float& right, float& detector, float 
     left = l;
     right = r;
     const float mono = (r + l) * 0.5f;
-    const bool overflowed = !(std::abs (mono) <= FLT_MAX) & (std::abs (l) <= FLT_MAX) & (std::abs (r) <= FLT_MAX);
+    const bool overflowed = !(std::abs (mono) <= FLT_MAX) && std::abs (l) <= FLT_MAX && std::abs (r) <= FLT_MAX;
 
     // A subnormal here reads as zero in the followers, which run with
     // denormals-are-zero: the same as flushing it now.
