@@ -1,7 +1,8 @@
-// Cost of processBlock per frame (one sample of every channel) beside a bare
-// loop that computes the same numbers without the framework.
+// Cost of processBlock per frame (one sample of every channel) beside the limit:
+// the two envelope followers alone. Each follower is a serial chain per sample
+// (compare and select, subtract, multiply, add) that no exact implementation can
+// shorten; everything else can at best hide under it.
 
-#include "BareLoop.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 
@@ -78,27 +79,40 @@ void processorCase (benchmark::State& state, int channels, int block, Material m
     state.SetItemsProcessed (state.iterations() * block);
 }
 
-void floorCase (benchmark::State& state, int channels, int block)
+// The two followers alone over the stereo detector, state in registers, with the
+// processor's coefficients (release 100 ms) and its flush-to-zero mode.
+void limitCase (benchmark::State& state, int block)
 {
-    BareLoop loop (channels, block, static_cast<float> (rate));
     const int length = 48000;
-    const auto source = drums (channels, length);
-    std::vector<std::vector<float>> work (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (block)));
-    float* pointers[2] = { work[0].data(), channels > 1 ? work[1].data() : nullptr };
+    const auto source = drums (2, length);
+    std::vector<float> detector (static_cast<size_t> (length));
+    for (size_t i = 0; i < detector.size(); ++i)
+        detector[i] = std::abs ((source[1][i] + source[0][i]) * 0.5f);
+
+    const auto rateHz = static_cast<float> (rate);
+    const float slowAttack = follower::coefficientFor (20.0f, rateHz);
+    const float fastAttack = follower::coefficientFor (0.0f, rateHz);
+    const float release = follower::coefficientFor (100.0f, rateHz);
+    const juce::ScopedNoDenormals noDenormals;
+    float fast = 0.0f, slow = 0.0f;
 
     int position = 0;
     for (auto _ : state)
     {
-        for (int c = 0; c < channels; ++c)
-            std::copy_n (source[static_cast<size_t> (c)].begin() + position, block, work[static_cast<size_t> (c)].begin());
-        loop.process (pointers, block);
-        benchmark::DoNotOptimize (work[0].data());
+        const float* x = detector.data() + position;
+        for (int i = 0; i < block; ++i)
+        {
+            follower::step (slow, x[i], slowAttack, release);
+            follower::step (fast, x[i], fastAttack, release);
+        }
+        benchmark::DoNotOptimize (fast);
+        benchmark::DoNotOptimize (slow);
         position = position + 2 * block <= length ? position + block : 0;
     }
     state.SetItemsProcessed (state.iterations() * block);
 }
 
-// Keeps every run's ns/frame so the summary can pair each case with its floor.
+// Keeps every run's ns/frame for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -129,32 +143,35 @@ int main (int argc, char** argv)
 
     for (int channels : { 1, 2 })
         for (int block : blocks)
-        {
             benchmark::RegisterBenchmark (caseName ("corvane", channels, block).c_str(),
                                           [=] (benchmark::State& s) { processorCase (s, channels, block, Material::drums); });
-            benchmark::RegisterBenchmark (caseName ("floor", channels, block).c_str(),
-                                          [=] (benchmark::State& s) { floorCase (s, channels, block); });
-        }
     benchmark::RegisterBenchmark (caseName ("silence-after-loud", 2, 512).c_str(),
                                   [] (benchmark::State& s) { processorCase (s, 2, 512, Material::silenceAfterLoud); });
+    benchmark::RegisterBenchmark ("limit/512", [] (benchmark::State& s) { limitCase (s, 512); });
 
     benchmark::Initialize (&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
+    const auto limit = reporter.nsPerFrame["limit/512"];
+    const auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
+
     std::printf ("\nSummary (48 kHz, ns per frame = one sample of every channel):\n");
+    std::printf ("limit: %.1f ns/frame (the two followers alone)\n", limit);
     for (int channels : { 1, 2 })
         for (int block : blocks)
         {
             const auto ours = reporter.nsPerFrame[caseName ("corvane", channels, block)];
-            const auto floor = reporter.nsPerFrame[caseName ("floor", channels, block)];
-            std::printf ("%s %d: %.1f ns/frame (floor %.1f ns/frame, ratio %.2f)\n", channels == 1 ? "mono" : "stereo", block, ours, floor,
-                         floor > 0.0 ? ours / floor : 0.0);
+            std::printf ("%s %d: %.1f ns/frame (%.2f x limit)\n", channels == 1 ? "mono" : "stereo", block, ours, ratio (ours, limit));
         }
     const auto silence = reporter.nsPerFrame[caseName ("silence-after-loud", 2, 512)];
-    const auto signal = reporter.nsPerFrame[caseName ("corvane", 2, 512)];
-    std::printf ("stereo 512 silence after loud: %.1f ns/frame (signal %.1f ns/frame, ratio %.2f)\n", silence, signal,
-                 signal > 0.0 ? silence / signal : 0.0);
+    const auto stereo = reporter.nsPerFrame[caseName ("corvane", 2, 512)];
+    const auto mono = reporter.nsPerFrame[caseName ("corvane", 1, 512)];
+    std::printf ("stereo 512 silence after loud: %.1f ns/frame\n", silence);
+    std::printf ("\nGoals:\n");
+    std::printf ("stereo 512 / limit: %.2f (goal <= 1.5)\n", ratio (stereo, limit));
+    std::printf ("mono 512 / limit: %.2f (goal <= 1.3)\n", ratio (mono, limit));
+    std::printf ("silence after loud / signal, stereo 512: %.2f (goal <= 1.0)\n", ratio (silence, stereo));
     benchmark::Shutdown();
     return 0;
 }

@@ -29,7 +29,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 10;
-constexpr int passes = 7;
+constexpr int passes = 15;
 const char* const calfUri = "http://calf.sourceforge.net/plugins/TransientDesigner";
 
 // Kick, snare and hats over a low tone; left and right differ. Deterministic.
@@ -62,6 +62,7 @@ struct Contender
 {
     juce::String label;
     std::unique_ptr<juce::AudioProcessor> processor;
+    std::vector<double> costs{};
     double nanosecondsPerFrame = 0.0;
 };
 
@@ -117,16 +118,10 @@ double timePass (juce::AudioProcessor& processor, const juce::AudioBuffer<float>
     return elapsed.count() / static_cast<double> ((signal.getNumSamples() / blockSize) * blockSize);
 }
 
-double medianCost (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& signal)
+double median (std::vector<double> values)
 {
-    timePass (processor, signal); // warm-up: caches, page faults, parameter hand-over
-    std::vector<double> costs;
-
-    for (int i = 0; i < passes; ++i)
-        costs.push_back (timePass (processor, signal));
-
-    std::sort (costs.begin(), costs.end());
-    return costs[costs.size() / 2];
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier)
@@ -192,8 +187,11 @@ int main()
     else
         std::printf ("calf-transient-designer (LV2): not installed (Debian package calf-plugins)\n");
 
-    std::printf ("Stereo, %.0f Hz, blocks of %d, %d s drum loop, median of %d passes\n", sampleRate, blockSize, seconds, passes);
+    std::printf ("Stereo, %.0f Hz, blocks of %d, %d s drum loop, median of %d passes taken in turns\n", sampleRate, blockSize, seconds,
+                 passes);
     std::printf ("Corvane: punch 60, speed 30, release 80 ms; Calf: attack boost 0.5, otherwise its defaults\n");
+
+    std::vector<Contender*> ready;
 
     for (auto& contender : contenders)
     {
@@ -208,8 +206,20 @@ int main()
         else
             setCalfBoost (*contender.processor);
 
-        contender.nanosecondsPerFrame = medianCost (*contender.processor, signal);
-        std::printf ("%s: %.1f ns/frame\n", contender.label.toRawUTF8(), contender.nanosecondsPerFrame);
+        timePass (*contender.processor, signal); // warm-up: caches, page faults, parameter hand-over
+        ready.push_back (&contender);
+    }
+
+    // The contenders take turns, pass by pass, so that a busy spell on a shared
+    // machine falls on all of them rather than on one.
+    for (int pass = 0; pass < passes; ++pass)
+        for (auto* contender : ready)
+            contender->costs.push_back (timePass (*contender->processor, signal));
+
+    for (auto* contender : ready)
+    {
+        contender->nanosecondsPerFrame = median (contender->costs);
+        std::printf ("%s: %.1f ns/frame\n", contender->label.toRawUTF8(), contender->nanosecondsPerFrame);
     }
 
     const auto& reference = contenders.front();
@@ -227,6 +237,15 @@ int main()
 
     if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
         std::printf ("ratio calf-transient-designer (LV2) / corvane (LV2): %.2f\n", calf / corvane);
+
+    // The goals for these ratios, beside the DSP benchmark's.
+    const auto inProcess = find ("corvane (in-process)");
+    std::printf ("\nGoals:\n");
+    for (const char* hosted : { "corvane (LV2)", "corvane (VST3)" })
+        if (const auto cost = find (hosted); cost > 0.0 && inProcess > 0.0)
+            std::printf ("%s / in-process: %.2f (goal <= 1.05)\n", hosted, cost / inProcess);
+    if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
+        std::printf ("calf-transient-designer (LV2) / corvane (LV2): %.2f (goal >= 8)\n", calf / corvane);
 
     contenders.clear(); // plug-ins go before the formats that loaded them
     return 0;

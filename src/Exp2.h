@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+// The shaping factor 2^d, bit for bit what std::exp2 returns, written out inline
+// so that the per-sample loop around it keeps its state in registers: a library
+// call there makes every register live across it go through memory.
+//
+// Where std::exp2 is glibc's (x86-64), this is glibc's algorithm with its table
+// and polynomial: 2^(k/32) from a table times a cubic in the remainder, in double
+// precision. glibc builds it twice, with and without fused multiply-adds, and the
+// two agree on every float below 128; this version, without fusion, therefore
+// matches whichever one glibc picks for the processor. Arguments of 128 and more,
+// and non-finite ones, go to std::exp2 itself. Elsewhere std::exp2 is used as is.
+// tests/dsp/Exp2Tests.cpp compares the two over every non-negative float.
+//
+// The compiler must not fuse the multiplications and additions below into
+// fused multiply-adds; the build switches contraction off (-ffp-contract=off).
+namespace shaping
+{
+#if defined(__GLIBC__) && defined(__x86_64__)
+#define CORVANE_EXP2_SSE2 1
+constexpr bool exp2IsInline = true;
+
+namespace detail
+{
+// 2^(i/32) as doubles, with i << 47 taken off their bits so that adding k << 47
+// for k = 32q + i gives 2^(k/32).
+constexpr std::uint64_t exp2Table[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b, 0x3fef54873168b9aa,
+    0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
+    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74,
+    0x3feea11473eb0187, 0x3feea589994cce13, 0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
+    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
+    0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
+};
+} // namespace detail
+
+inline float exp2 (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+
+    if (__builtin_expect ((bits & 0x7ff00000u) >= 0x43000000u, 0)) // |x| >= 128, infinite or NaN
+        return std::exp2 (x);
+
+    constexpr double shift = 0x1.8p+52 / 32.0; // rounds x to a multiple of 1/32
+    constexpr double c0 = 0x1.c6af84b912394p-5, c1 = 0x1.ebfce50fac4f3p-3, c2 = 0x1.62e42ff0c52d6p-1;
+
+    const double xd = static_cast<double> (x);
+    double kd = xd + shift;
+    std::uint64_t ki;
+    std::memcpy (&ki, &kd, sizeof (ki));
+    kd -= shift;
+    const double r = xd - kd; // x = k/32 + r, |r| <= 1/64
+
+    const std::uint64_t t = detail::exp2Table[ki % 32] + (ki << 47);
+    double s;
+    std::memcpy (&s, &t, sizeof (s));
+
+    const double z = c0 * r + c1;
+    const double r2 = r * r;
+    double y = c2 * r + 1.0;
+    y = z * r2 + y;
+    y = y * s;
+    return static_cast<float> (y);
+}
+
+// Four at once, the same arithmetic lane by lane (two doubles to a register).
+inline __m128 exp2 (__m128 x) noexcept
+{
+    const auto topBits = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7ff00000));
+    if (__builtin_expect (_mm_movemask_epi8 (_mm_cmpgt_epi32 (topBits, _mm_set1_epi32 (0x42ffffff))) != 0, 0))
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, x);
+        for (auto& lane : lanes)
+            lane = exp2 (lane);
+        return _mm_load_ps (lanes);
+    }
+
+    const auto half = [] (__m128d xd) noexcept
+    {
+        const auto shift = _mm_set1_pd (0x1.8p+52 / 32.0);
+        auto kd = _mm_add_pd (xd, shift);
+        const auto ki = _mm_castpd_si128 (kd);
+        kd = _mm_sub_pd (kd, shift);
+        const auto r = _mm_sub_pd (xd, kd);
+
+        const auto low = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (ki));
+        const auto high = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (ki, ki)));
+        const auto table =
+            _mm_set_epi64x (static_cast<long long> (detail::exp2Table[high % 32]), static_cast<long long> (detail::exp2Table[low % 32]));
+        const auto s = _mm_castsi128_pd (_mm_add_epi64 (table, _mm_slli_epi64 (ki, 47)));
+
+        const auto z = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0x1.c6af84b912394p-5), r), _mm_set1_pd (0x1.ebfce50fac4f3p-3));
+        const auto r2 = _mm_mul_pd (r, r);
+        auto y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0x1.62e42ff0c52d6p-1), r), _mm_set1_pd (1.0));
+        y = _mm_add_pd (_mm_mul_pd (z, r2), y);
+        return _mm_cvtpd_ps (_mm_mul_pd (y, s));
+    };
+
+    return _mm_movelh_ps (half (_mm_cvtps_pd (x)), half (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
+}
+#else
+constexpr bool exp2IsInline = false;
+
+inline float exp2 (float x) noexcept { return std::exp2 (x); }
+#endif
+} // namespace shaping
