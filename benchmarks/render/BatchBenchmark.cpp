@@ -57,6 +57,7 @@ int main (int argc, char** argv)
     corvane::render::Options options;
     options.inputs.add (samples);
     options.parameters[corvane::punchIndex] = 60.0f;
+    options.parameters[corvane::outputIndex] = -20.0f; // keeps the peaks below full scale, and the log quiet
 
     const auto cores = juce::jmax (1, juce::SystemStats::getNumCpus());
     double seconds[2] = {};

@@ -95,11 +95,15 @@ void settle (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& scratch
     };
 
     // The targets reach the ramps at the start of a block, so at least one block runs.
-    // Silence leaves both envelopes at exactly zero, as a host's idle time does.
+    // Silence leaves both envelopes at exactly zero, as a host's idle time does, and
+    // the ramps step once per block whatever its size: blocks of one sample reach
+    // the same state as a host's full blocks, for a fraction of the work.
+    juce::AudioBuffer<float> oneSample (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), 1);
+
     do
     {
-        scratch.clear();
-        processor.processBlock (scratch, midi);
+        oneSample.clear();
+        processor.processBlock (oneSample, midi);
     } while (gliding());
 }
 } // namespace corvane::render
