@@ -6,6 +6,24 @@
 
 namespace hosting
 {
+// A format with a channel layout, mono or stereo on both sides.
+struct FormatCase
+{
+    Format format;
+    int numChannels;
+};
+
+// Names the case in test listings (the default would dump its bytes, padding included).
+inline void PrintTo (const FormatCase& c, std::ostream* out)
+{
+    *out << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo");
+}
+
+inline std::string formatCaseName (const testing::TestParamInfo<FormatCase>& info)
+{
+    return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
+}
+
 // Base of the tests parameterised over plug-in formats and channel counts: a
 // format this build did not make is skipped, not failed. Case needs `format`
 // and `numChannels`.

@@ -15,21 +15,7 @@ using namespace hosting;
 
 namespace
 {
-struct Case
-{
-    Format format;
-    int numChannels;
-};
-
-// Names the case in test listings (the default would dump its bytes, padding included).
-void PrintTo (const Case& c, std::ostream* out) { *out << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo"); }
-
-std::string caseName (const testing::TestParamInfo<Case>& info)
-{
-    return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
-}
-
-class HostedRealtime : public HostedFormatTest<Case>
+class HostedRealtime : public HostedFormatTest<FormatCase>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
@@ -160,5 +146,6 @@ TEST_P (HostedRealtime, RepeatedLoadAndUnloadLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedRealtime,
-                          testing::Values (Case{ Format::vst3, 1 }, Case{ Format::vst3, 2 }, Case{ Format::lv2, 2 }), caseName);
+                          testing::Values (FormatCase{ Format::vst3, 1 }, FormatCase{ Format::vst3, 2 }, FormatCase{ Format::lv2, 2 }),
+                          formatCaseName);
 } // namespace

@@ -19,19 +19,6 @@ using namespace hosting;
 
 namespace
 {
-struct Case
-{
-    Format format;
-    int numChannels;
-};
-
-void PrintTo (const Case& c, std::ostream* out) { *out << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo"); }
-
-std::string caseName (const testing::TestParamInfo<Case>& info)
-{
-    return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
-}
-
 // The shared library inside a bundle.
 juce::File binaryIn (const juce::File& bundle)
 {
@@ -92,7 +79,7 @@ juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& plugin)
     return names;
 }
 
-class HostedValidation : public HostedFormatTest<Case>
+class HostedValidation : public HostedFormatTest<FormatCase>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
@@ -229,7 +216,8 @@ TEST_P (HostedValidation, OddBlockSizesAtEveryRateMatchInProcess)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedValidation,
-                          testing::Values (Case{ Format::vst3, 1 }, Case{ Format::vst3, 2 }, Case{ Format::lv2, 2 }), caseName);
+                          testing::Values (FormatCase{ Format::vst3, 1 }, FormatCase{ Format::vst3, 2 }, FormatCase{ Format::lv2, 2 }),
+                          formatCaseName);
 
 // JUCE writes a maker's missing website and e-mail as empty links, which hosts
 // resolve to the manifest file itself.

@@ -77,12 +77,12 @@ juce::Image drawChart (const Chart& chart)
     for (size_t i = 0; i < chart.panels.size(); ++i)
     {
         const int column = static_cast<int> (i) % chart.columns, row = static_cast<int> (i) / chart.columns;
-        const auto& spec = chart.panels[i];
+        const auto& panel = chart.panels[i];
         panels.push_back (
             { { left + column * (panelWidth + left + columnGap), top + row * (chart.panelHeight + rowGap), panelWidth, chart.panelHeight },
-              spec.low,
-              spec.high });
-        drawPanelFrame (g, panels.back(), spec.step, spec.unit, spec.caption, spec.note);
+              panel.low,
+              panel.high });
+        drawPanelFrame (g, panels.back(), panel.step, panel.unit, panel.caption, panel.note);
 
         if (row == rows - 1)
             bottomRow.push_back (panels.back());
