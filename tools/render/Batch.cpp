@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,6 +20,9 @@ bool isAudioFileName (const juce::File& file)
 // The real place of a path, so that links and "." and ".." cannot hide an overlap.
 juce::File resolved (const juce::File& file)
 {
+#if JUCE_WINDOWS
+    return file.getLinkedTarget();
+#else
     if (char* real = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
     {
         const juce::File result{ juce::String (juce::CharPointer_UTF8 (real)) };
@@ -27,6 +31,7 @@ juce::File resolved (const juce::File& file)
     }
 
     return file;
+#endif
 }
 
 bool isInside (const juce::File& inner, const juce::File& outer) { return inner == outer || inner.isAChildOf (outer); }
