@@ -25,7 +25,8 @@ void writeOneShot (const juce::File& file, int index)
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    const auto writer = corvane::render::createWriter ({ &wav, 24, 0 }, stream, rate, 2);
     writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
 }
 
