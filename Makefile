@@ -7,6 +7,7 @@ TSAN_DIR   ?= build-tsan
 FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?=
+WIN_DIR    ?= build-win
 DEMO_DIR   ?= out/demo
 # A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
 # the body drops; the pre-roll keeps the settings' start-up glide out of the file.
@@ -15,7 +16,8 @@ DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11 --preroll 1
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean
+.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean \
+  windows
 
 all: build
 
@@ -96,5 +98,10 @@ bench: build
 	test ! -x $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench || $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
 
+# Windows, cross-built with MinGW-w64 into $(WIN_DIR) (windows/): the VST3 bundle, the
+# Standalone app and the renderer.
+windows:
+	windows/build.sh $(WIN_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
