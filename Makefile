@@ -99,9 +99,10 @@ bench: build
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
 
 # Windows, cross-built with MinGW-w64 into $(WIN_DIR) (windows/): the VST3 bundle, the
-# Standalone app and the renderer.
+# Standalone app, the renderer, the installer and a zip in $(WIN_DIR)/dist.
 windows:
 	windows/build.sh $(WIN_DIR)
+	windows/package.sh $(WIN_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
