@@ -17,7 +17,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean \
-  windows
+  windows test-windows
 
 all: build
 
@@ -103,6 +103,11 @@ bench: build
 windows:
 	windows/build.sh $(WIN_DIR)
 	windows/package.sh $(WIN_DIR)
+
+# Its tests under Wine; the renderer is compared with the Linux one on the demo loop.
+test-windows: windows configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
+	windows/test.sh $(WIN_DIR) $(BUILD_DIR) $(DEMO_SETTINGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
