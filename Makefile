@@ -17,7 +17,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install demo screenshot skin bench clean \
-  windows test-windows
+  windows test-windows screenshot-windows
 
 all: build
 
@@ -108,6 +108,10 @@ windows:
 test-windows: windows configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
 	windows/test.sh $(WIN_DIR) $(BUILD_DIR) $(DEMO_SETTINGS)
+
+# The Windows editor under Wine, captured to out/screenshot-windows.png.
+screenshot-windows: windows
+	xvfb-run -a -s "-screen 0 1280x1024x24" windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
