@@ -3,7 +3,8 @@
 #   1. the cross-built GoogleTest suites and the hosting test, through ctest and the
 #      toolchain's emulator;
 #   2. the Windows renderer against the Linux one on the demo loop;
-#   3. the installer: silent install, the installed plug-in hosted, silent uninstall.
+#   3. the shipped binaries: static runtime, version resource;
+#   4. the installer: silent install, the installed plug-in hosted, silent uninstall.
 #   windows/test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [RENDER FLAGS...]
 # Expects `make windows` and the Linux renderer and demo-loop tool to be built.
 set -euo pipefail
@@ -31,8 +32,14 @@ echo "== GoogleTest suites under Wine"
 echo "== Windows renderer against the Linux renderer (demo loop)"
 "$root/tests/windows/render-matches-linux.sh" "$prefix" "$build" "$linux" "$out/render-check" "$@"
 
-echo "== Installer: silent install, hosted, silent uninstall"
 define() { sed -n "s/^!define $1 \"\(.*\)\"$/\1/p" "$build/generated/identity.nsh"; }
+echo "== Shipped binaries: imports and version resources"
+stage=$out/stage/$(define PRODUCT)-$(define VERSION)-win64
+"$root/tests/windows/binaries-check.sh" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)" \
+  "$stage/$(define PRODUCT).exe" "$stage/corvane-render.exe" \
+  "$stage/VST3/$(define PRODUCT).vst3/Contents/x86_64-win/$(define PRODUCT).vst3"
+
+echo "== Installer: silent install, hosted, silent uninstall"
 "$root/tests/windows/installer-roundtrip.sh" "$prefix" \
   "$out/dist/$(define PRODUCT)-$(define VERSION)-win64-setup.exe" \
   "$build/tests/windows/windows_hosting_tests.exe" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)"

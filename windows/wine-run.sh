@@ -20,6 +20,7 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# A persistent server spares every run Wine's start-up of its background processes.
-wineserver -p 2>/dev/null || true
+# A persistent server spares every run Wine's start-up of its background processes
+# (about 3 s); it ends itself a minute after the last run.
+wineserver -p60 2>/dev/null || true
 exec wine "$@"
