@@ -8,19 +8,24 @@ shift
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts: nothing here needs .NET or a browser.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# The first run creates the prefix; parallel runs wait for it.
-if [ ! -f "$WINEPREFIX/.ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.ready" ]; then
-      wineboot -i >/dev/null 2>&1
-      wineserver -w
-      touch "$WINEPREFIX/.ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
-# A persistent server spares every run Wine's start-up of its background processes
-# (about 3 s); it ends itself a minute after the last run.
-wineserver -p60 2>/dev/null || true
+
+# Wine's server and background services outlive the program. Started here with
+# their output detached, they hold no caller's pipe open (ctest and test discovery
+# read a program's output to its end). A persistent server spares every run their
+# start-up (about 3 s); it ends itself a minute after the last run. The lock makes
+# parallel runs wait for the first one's set-up, and for the prefix on a first run;
+# what outlives the set-up must not inherit the lock.
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.ready" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    wineserver -w 9>&-
+    touch "$WINEPREFIX/.ready"
+  fi
+  if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$WINEPREFIX.lock"
+
 exec wine "$@"
