@@ -7,6 +7,7 @@ TSAN_DIR   ?= build-tsan
 FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?=
+WIN_DIR    ?= build-win
 DEMO_DIR   ?= out/demo
 # A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
 # the body drops.
@@ -15,7 +16,8 @@ DEMO_SETTINGS ?= --punch 25 --speed 30 --release 60 --output -11
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install package demo screenshot skin bench clean
+.PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install package demo screenshot skin bench clean \
+  windows test-windows screenshot-windows
 
 all: build
 
@@ -111,5 +113,20 @@ bench: build
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
 	$(BUILD_DIR)/benchmarks/render/corvane_batch_bench
 
+# Windows, cross-built with MinGW-w64 into $(WIN_DIR) (windows/): the VST3 bundle, the
+# Standalone app, the renderer, the installer and a zip in $(WIN_DIR)/dist.
+windows:
+	windows/build.sh $(WIN_DIR)
+	windows/package.sh $(WIN_DIR)
+
+# Its tests under Wine; the renderer is compared with the Linux one on the demo loop.
+test-windows: windows configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
+	windows/test.sh $(WIN_DIR) $(BUILD_DIR) $(DEMO_SETTINGS)
+
+# The Windows editor under Wine, captured to out/screenshot-windows.png.
+screenshot-windows: windows
+	xvfb-run -a -s "-screen 0 1280x1024x24" windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
+
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) out
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out

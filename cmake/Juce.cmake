@@ -4,6 +4,22 @@ add_library(corvane_juce_system_libs INTERFACE)
 
 if(CORVANE_JUCE_DIR)
   add_subdirectory("${CORVANE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+elseif(CMAKE_CROSSCOMPILING AND WIN32)
+  # The Windows cross build (cmake/MinGW-w64-x86_64.cmake): the toolchain's find-root
+  # rules hide Debian's JUCE config, so its folder is named; its juceaide is imported
+  # by absolute path and runs on the build machine unchanged.
+  set(CORVANE_JUCE_CONFIG_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH
+    "Debian's JUCE CMake config, for the cross build")
+  find_package(JUCE CONFIG REQUIRED PATHS "${CORVANE_JUCE_CONFIG_DIR}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  # The codecs as static MinGW libraries (windows/build-deps.sh; zlib from
+  # libz-mingw-w64-dev), in link order.
+  foreach(lib vorbisenc vorbisfile vorbis ogg FLAC png16 jpeg z)
+    find_library(CORVANE_WINDOWS_LIB_${lib} NAMES lib${lib}.a REQUIRED)
+    target_link_libraries(corvane_juce_system_libs INTERFACE "${CORVANE_WINDOWS_LIB_${lib}}")
+  endforeach()
+  find_path(CORVANE_WINDOWS_CODEC_INCLUDE_DIR jpegint.h REQUIRED)
+  target_include_directories(corvane_juce_system_libs INTERFACE "${CORVANE_WINDOWS_CODEC_INCLUDE_DIR}")
+  target_compile_definitions(corvane_juce_system_libs INTERFACE FLAC__NO_DLL)
 else()
   find_package(JUCE CONFIG REQUIRED)
   # Debian strips JUCE's bundled zlib, PNG, JPEG, FLAC and Ogg Vorbis code;

@@ -2,6 +2,10 @@
 # host process that export the same names (resources, template instances) could
 # otherwise bind to each other's copies.
 function(corvane_export_only target)
+  # A version script is for ELF binaries; a Windows DLL exports only what it marks.
+  if(WIN32 OR APPLE)
+    return()
+  endif()
   set(script "${CMAKE_BINARY_DIR}/exports/${target}.map")
   list(JOIN ARGN ";\n    " globals)
   file(WRITE "${script}" "{\n  global:\n    ${globals};\n  local: *;\n};\n")

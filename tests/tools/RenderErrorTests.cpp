@@ -8,12 +8,26 @@
 
 #include <functional>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace render_test;
 
 namespace
 {
+// Root passes every permission check, and Windows ignores the POSIX mode bits.
+bool permissionsIgnored()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 struct Fixture
 {
     ScratchFolder folder;
@@ -65,8 +79,8 @@ TEST_P (RenderRefuses, WithOneLineAndNoFileTouched)
 {
     const auto& c = GetParam();
 
-    if (c.needsNonRoot && geteuid() == 0)
-        GTEST_SKIP() << "root ignores file permissions";
+    if (c.needsNonRoot && permissionsIgnored())
+        GTEST_SKIP() << "file permissions are not enforced here";
 
     Fixture f;
     const auto args = c.arrange (f);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Windows build's tests, under Wine in the build's own prefix:
+#   1. the cross-built GoogleTest suites and the hosting test, through ctest and the
+#      toolchain's emulator;
+#   2. the Windows renderer against the Linux one on the demo loop;
+#   3. the shipped binaries: static runtime, version resource;
+#   4. the installer: silent install, the installed plug-in hosted, silent uninstall.
+#   windows/test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [RENDER FLAGS...]
+# Expects `make windows` and the Linux renderer and demo-loop tool to be built.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(cd "$1" && pwd)
+linux=$(cd "$2" && pwd)
+shift 2
+jobs=${JOBS:-2}
+build=$out/corvane
+prefix=$out/wine
+
+"$root/windows/build.sh" "$out" dsp_tests dsp_thread_tests processor_tests state_thread_tests \
+  render_tests windows_hosting_tests
+
+# One persistent server for every run spares each Wine start about 3 s; it is
+# ended on the way out, so it cannot outlive the build folder.
+"$root/windows/wine-run.sh" "$prefix" cmd /c exit
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
+
+echo "== GoogleTest suites under Wine"
+# Two of the renderer's refusals are POSIX-only: a symbolic link onto the input
+# (creating one needs extra rights on Windows) and a folder under /proc.
+(cd "$build" && ctest --output-on-failure -j "$jobs" -E 'RenderRefuses.*/(OutputIsALinkToInput|OutputFolderRefusesFiles)')
+
+echo "== Windows renderer against the Linux renderer (demo loop)"
+"$root/tests/windows/render-matches-linux.sh" "$prefix" "$build" "$linux" "$out/render-check" "$@"
+
+define() { sed -n "s/^!define $1 \"\(.*\)\"$/\1/p" "$build/generated/identity.nsh"; }
+echo "== Shipped binaries: imports and version resources"
+stage=$out/stage/$(define PRODUCT)-$(define VERSION)-win64
+"$root/tests/windows/binaries-check.sh" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)" \
+  "$stage/$(define PRODUCT).exe" "$stage/corvane-render.exe" \
+  "$stage/VST3/$(define PRODUCT).vst3/Contents/x86_64-win/$(define PRODUCT).vst3"
+
+echo "== Installer: silent install, hosted, silent uninstall"
+"$root/tests/windows/installer-roundtrip.sh" "$prefix" \
+  "$out/dist/$(define PRODUCT)-$(define VERSION)-win64-setup.exe" \
+  "$build/tests/windows/windows_hosting_tests.exe" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)"
