@@ -31,7 +31,7 @@ TEST (Exp2, EqualsTheLibraryForEveryNonNegativeFloatAndNaN)
         }
         for (size_t i = 0; i < arguments.size(); i += 4)
         {
-            alignas (16) float fourAtOnce[4];
+            [[maybe_unused]] alignas (16) float fourAtOnce[4]; // filled only where the four-wide form exists
 #ifdef CORVANE_EXP2_SSE2
             _mm_store_ps (fourAtOnce, shaping::exp2 (_mm_loadu_ps (&arguments[i])));
 #endif

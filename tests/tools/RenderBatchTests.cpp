@@ -16,7 +16,7 @@ juce::StringArray treeOf (const juce::File& folder)
 {
     juce::StringArray paths;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
     paths.sort (false);
     return paths;
 }
