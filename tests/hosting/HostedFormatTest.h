@@ -42,4 +42,26 @@ protected:
         return this->GetParam().numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     }
 };
+// A test on one format and layout that loads the built plug-in, prepared for the
+// given rate and block size; null (with the test failed) when that does not work.
+class HostedInstanceTest : public HostedFormatTest<FormatCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = host.load (GetParam().format, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+
+        if (instance != nullptr && !prepare (*instance, layout(), sampleRate, blockSize))
+        {
+            ADD_FAILURE() << "layout refused";
+            return nullptr;
+        }
+
+        return instance;
+    }
+
+    PluginHost host;
+};
 } // namespace hosting

@@ -15,25 +15,8 @@ using namespace hosting;
 
 namespace
 {
-class HostedRealtime : public HostedFormatTest<FormatCase>
+class HostedRealtime : public HostedInstanceTest
 {
-protected:
-    std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
-    {
-        juce::String error;
-        auto instance = host.load (GetParam().format, sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-
-        if (instance != nullptr && !prepare (*instance, layout(), sampleRate, blockSize))
-        {
-            ADD_FAILURE() << "layout refused";
-            return nullptr;
-        }
-
-        return instance;
-    }
-
-    PluginHost host;
 };
 
 std::string describe (const std::vector<realtime::CallSite>& sites)

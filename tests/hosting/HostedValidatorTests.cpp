@@ -79,24 +79,8 @@ juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& plugin)
     return names;
 }
 
-class HostedValidation : public HostedFormatTest<FormatCase>
+class HostedValidation : public HostedInstanceTest
 {
-protected:
-    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
-    {
-        juce::String error;
-        auto instance = host.load (GetParam().format, sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-
-        if (instance != nullptr)
-        {
-            EXPECT_TRUE (prepare (*instance, layout(), sampleRate, blockSize));
-        }
-
-        return instance;
-    }
-
-    PluginHost host;
 };
 
 TEST_P (HostedValidation, ExportsOnlyItsEntryPoints)
@@ -112,7 +96,7 @@ TEST_P (HostedValidation, ExportsOnlyItsEntryPoints)
 
 TEST_P (HostedValidation, ListsOneProgramWithAName)
 {
-    auto plugin = load (44100.0, 512);
+    auto plugin = loadPrepared (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
 
     if (GetParam().format == Format::vst3)
@@ -130,7 +114,7 @@ TEST_P (HostedValidation, ListsOneProgramWithAName)
 // within the step the plug-in snaps it to), and saving again gives the same block.
 TEST_P (HostedValidation, StateRestoresOverRandomisedParameters)
 {
-    auto plugin = load (48000.0, 256);
+    auto plugin = loadPrepared (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     juce::Random random (7);
 
@@ -195,7 +179,7 @@ TEST_P (HostedValidation, OddBlockSizesAtEveryRateMatchInProcess)
         for (const int blockSize : { 1, GetParam().format == Format::lv2 ? announced * 8 : 1 })
         {
             SCOPED_TRACE (std::to_string (rate) + " Hz, blocks of " + std::to_string (blockSize));
-            auto plugin = load (rate, announced);
+            auto plugin = loadPrepared (rate, announced);
             ASSERT_NE (plugin, nullptr);
             const std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
             ASSERT_TRUE (prepare (*reference, layout(), rate, announced));
