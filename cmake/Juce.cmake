@@ -4,13 +4,20 @@ add_library(corvane_juce_system_libs INTERFACE)
 
 if(CORVANE_JUCE_DIR)
   add_subdirectory("${CORVANE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
-elseif(CMAKE_CROSSCOMPILING AND WIN32)
-  # The Windows cross build (cmake/MinGW-w64-x86_64.cmake): the toolchain's find-root
-  # rules hide Debian's JUCE config, so its folder is named; its juceaide is imported
-  # by absolute path and runs on the build machine unchanged.
-  set(CORVANE_JUCE_CONFIG_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH
-    "Debian's JUCE CMake config, for the cross build")
+elseif(CMAKE_CROSSCOMPILING)
+  # Cross builds: the toolchain's find-root rules hide the build machine's Debian
+  # JUCE config, so its folder is looked up here (whichever JUCE the release ships);
+  # its juceaide is imported by absolute path and runs on the build machine unchanged.
+  file(GLOB corvane_juce_configs "/usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake")
+  list(SORT corvane_juce_configs)
+  list(GET corvane_juce_configs -1 corvane_juce_config)
+  get_filename_component(corvane_juce_config_dir "${corvane_juce_config}" DIRECTORY)
+  set(CORVANE_JUCE_CONFIG_DIR "${corvane_juce_config_dir}" CACHE PATH
+    "Debian's JUCE CMake config, for cross builds")
   find_package(JUCE CONFIG REQUIRED PATHS "${CORVANE_JUCE_CONFIG_DIR}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+endif()
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
   # The codecs as static MinGW libraries (windows/build-deps.sh; zlib from
   # libz-mingw-w64-dev), in link order.
   foreach(lib vorbisenc vorbisfile vorbis ogg FLAC png16 jpeg z)
@@ -20,7 +27,7 @@ elseif(CMAKE_CROSSCOMPILING AND WIN32)
   find_path(CORVANE_WINDOWS_CODEC_INCLUDE_DIR jpegint.h REQUIRED)
   target_include_directories(corvane_juce_system_libs INTERFACE "${CORVANE_WINDOWS_CODEC_INCLUDE_DIR}")
   target_compile_definitions(corvane_juce_system_libs INTERFACE FLAC__NO_DLL)
-else()
+elseif(NOT CMAKE_CROSSCOMPILING)
   find_package(JUCE CONFIG REQUIRED)
   # Debian strips JUCE's bundled zlib, PNG, JPEG, FLAC and Ogg Vorbis code;
   # the system libraries stand in for them.
@@ -28,6 +35,19 @@ else()
   pkg_check_modules(CORVANE_CODECS REQUIRED IMPORTED_TARGET
     zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
   target_link_libraries(corvane_juce_system_libs INTERFACE PkgConfig::CORVANE_CODECS)
+endif()
+
+# The framework's major version, for the few settings that differ between JUCE 7
+# and 8 (a source tree of its own names it in its project() call).
+if(CORVANE_JUCE_DIR)
+  file(STRINGS "${CORVANE_JUCE_DIR}/CMakeLists.txt" corvane_juce_project REGEX "project\\(JUCE VERSION")
+  string(REGEX MATCH "VERSION ([0-9]+)" corvane_juce_project "${corvane_juce_project}")
+  set(CORVANE_JUCE_MAJOR "${CMAKE_MATCH_1}")
+else()
+  string(REGEX MATCH "^[0-9]+" CORVANE_JUCE_MAJOR "${JUCE_VERSION}")
+endif()
+if(NOT CORVANE_JUCE_MAJOR)
+  message(FATAL_ERROR "cannot tell which JUCE this is")
 endif()
 
 if("AAX" IN_LIST CORVANE_FORMATS)
