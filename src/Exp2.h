@@ -20,6 +20,13 @@
 // and non-finite ones, go to std::exp2 itself. Elsewhere std::exp2 is used as is.
 // tests/dsp/Exp2Tests.cpp compares the two over every non-negative float.
 //
+// Credit: the table of 2^(i/32) and the three polynomial coefficients are those of
+// exp2f from Arm's Optimized Routines (Szabolcs Nagy, 2017), as glibc carries them
+// since 2.27 in sysdeps/ieee754/flt-32/e_exp2f_data.c: Copyright (C) 2017 ARM Ltd and
+// the Free Software Foundation, under the GNU LGPL 2.1 or later in glibc, and MIT
+// OR Apache-2.0 WITH LLVM-exception in Optimized Routines. The package's copyright
+// file names them too.
+//
 // The compiler must not fuse the multiplications and additions below into
 // fused multiply-adds; the build switches contraction off (-ffp-contract=off).
 namespace shaping

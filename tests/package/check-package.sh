@@ -21,12 +21,21 @@ dpkg-deb --field "$deb"
 field() { dpkg-deb --field "$deb" "$1"; }
 expect_eq Package corvane "$(field Package)"
 expect_eq Version "$version-1" "$(field Version)"
-expect_eq Architecture "$(dpkg --print-architecture)" "$(field Architecture)"
+arch=${CORVANE_PACKAGE_ARCH:-$(dpkg --print-architecture)}
+expect_eq Architecture "$arch" "$(field Architecture)"
 expect_eq Section sound "$(field Section)"
 depends=$(field Depends)
-# Computed from the binaries: the C library and the audio, font and codec libraries they link.
-for library in libc6 libstdc++6 libasound2 libfreetype6 libflac12 libvorbisenc2; do
-  [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
+# Computed from the binaries: the C library and the audio, font and codec libraries
+# they link, under whatever package names this release gives them (libasound2 or
+# libasound2t64, libflac12 or libflac14, ...).
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+for soname in libc.so.6 'libstdc++.so.6' libasound.so.2 libfreetype.so.6 'libFLAC.so.[0-9]*' libvorbisenc.so.2; do
+  library=$(dpkg-query -S "*/$multiarch/$soname" 2>/dev/null | sed 's/:.*//' | grep -v -- '-dev$' | sort -u | head -n 1)
+  if [ -z "$library" ]; then
+    fail "no installed package of this release holds $soname for $arch"
+  elif [[ ", $depends," != *", $library "* ]]; then
+    fail "Depends lacks $library (which holds $soname): $depends"
+  fi
 done
 [ "$(field Description | wc -l)" -ge 5 ] || fail "the description needs a synopsis and a longer text"
 
@@ -47,6 +56,16 @@ grep -qE '^/usr/lib/lv2/Corvane\.lv2/[^/]+\.so$' "$scratch/contents" || fail "no
 unexpected=$(grep -vE '/$' "$scratch/contents" |
   grep -vE '^/usr/(bin/corvane(-render)?|lib/vst3/Corvane\.vst3/.*|lib/lv2/Corvane\.lv2/.*|share/(applications|icons/hicolor|man/man1|doc/corvane)/.*|share/lintian/overrides/corvane)$' || true)
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"
+
+echo "== licence"
+# The binaries carry JUCE, so the package must state the licence this release's
+# JUCE is offered under (GPL-3 for JUCE 7, AGPL-3 for JUCE 8).
+juce_licence=$(sed -n '/^Files: \*$/,/^$/ s/^License: //p' /usr/share/doc/juce-modules-source/copyright)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/corvane/copyright >"$scratch/copyright"
+[ "$(grep -A2 '^Files: juce/modules/\*$' "$scratch/copyright" | sed -n 's/^License: //p')" = "$juce_licence" ] ||
+  fail "copyright does not give JUCE's licence as $juce_licence"
+tr '\n' ' ' <"$scratch/copyright" | tr -s ' ' | grep -qE "as a whole, is distributed under the $juce_licence[ .]" ||
+  fail "copyright does not say the binaries as a whole are under $juce_licence"
 
 echo "== lintian"
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian reports errors or warnings"
