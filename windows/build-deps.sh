@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Static MinGW-w64 builds of what Debian's JUCE takes from the system (PNG, JPEG,
 # FLAC, Ogg Vorbis; zlib comes from libz-mingw-w64-dev) and of GoogleTest, from
-# Debian's own sources: bookworm's deb-src through a private apt configuration
-# (the system's is never touched) at the versions pinned in windows/deps.list.
+# Debian's own sources: the source packages named in windows/deps.list, at the
+# version the running release's archive serves now (its own suites, through a
+# private apt configuration; the system's is never touched).
 #   windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
-# A stamp keyed on the recipe (this script, the pins, the toolchain) skips the
-# work when nothing changed; a rebuild gives byte-identical archives.
+# The versions fetched are written to BUILD_DIR/deps/versions. A stamp keyed on the
+# recipe (this script, the list, the toolchain) and on those versions skips the work
+# when nothing changed; a rebuild gives byte-identical archives.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,37 +15,53 @@ work=$(mkdir -p "$1/deps" && cd "$1/deps" && pwd)
 prefix=$work/prefix
 toolchain=$root/cmake/MinGW-w64-x86_64.cmake
 jobs=${JOBS:-2}
+mapfile -t names < <(grep -v '^#' "$root/windows/deps.list" | awk 'NF { print $1 }')
 
-recipe=$(cat "$0" "$root/windows/deps.list" "$toolchain" | sha256sum | cut -d' ' -f1)
+# The private apt configuration: the source side of the system's own Debian
+# suites (deb822 or one-line form alike), so a point release or a security update
+# is followed without anything written into the repository.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
+: >"$apt_dir/sources.list"
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -f "$list" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >>"$apt_dir/sources.list"
+done
+for list in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$list" ] && sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt_dir/sources.list.d/$(basename "$list")"
+done
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root -qq)
+
+if ! apt-get "${apt_opts[@]}" update; then
+  # Offline: what was built from the last fetch still serves.
+  if [ -f "$prefix/.recipe" ] && [ -f "$work/versions" ]; then
+    echo "windows deps: the archive cannot be reached; keeping $(tr '\n' ' ' <"$work/versions")" >&2
+    exit 0
+  fi
+  exit 1
+fi
+: >"$work/versions.new"
+for name in "${names[@]}"; do
+  version=$(apt-cache "${apt_opts[@]}" showsrc --only-source "$name" | awk '/^Version:/ { print $2 }' |
+    sort -V | tail -n 1)
+  [ -n "$version" ] || { echo "windows deps: the archive serves no source package $name" >&2; exit 1; }
+  echo "$name $version" >>"$work/versions.new"
+done
+mv "$work/versions.new" "$work/versions"
+
+recipe=$(cat "$0" "$root/windows/deps.list" "$toolchain" "$work/versions" | sha256sum | cut -d' ' -f1)
 if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
   exit 0
 fi
+version_of() { awk -v name="$1" '$1 == name { print $2 }' "$work/versions"; }
 
-# The private apt configuration: deb-src of the system's own Debian mirror.
-sources=/etc/apt/sources.list.d/debian.sources
-mirror=$(awk '/^URIs:/ { print $2; exit }' "$sources" 2>/dev/null || true)
-keyring=$(awk '/^Signed-By:/ { print $2; exit }' "$sources" 2>/dev/null || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-keyring=${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}
-apt_dir=$work/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-echo "deb-src [signed-by=$keyring] $mirror bookworm main" >"$apt_dir/sources.list"
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root -qq)
-
-mapfile -t pins < <(grep -v '^#' "$root/windows/deps.list" | awk 'NF == 2 { print $1 "=" $2 }')
 src=$work/src
+rm -rf "$src"
 mkdir -p "$src"
-need_fetch=0
-for pin in "${pins[@]}"; do
-  name=${pin%%=*} version=${pin#*=}
-  [ -f "$src/${name}_${version#*:}.dsc" ] || need_fetch=1
-done
-if [ $need_fetch -eq 1 ]; then
-  echo "windows deps: fetching ${pins[*]}"
-  apt-get "${apt_opts[@]}" update
-  (cd "$src" && apt-get "${apt_opts[@]}" source "${pins[@]}" >/dev/null)
-fi
+pins=()
+for name in "${names[@]}"; do pins+=("$name=$(version_of "$name")"); done
+echo "windows deps: fetching ${pins[*]}"
+(cd "$src" && apt-get "${apt_opts[@]}" source "${pins[@]}" >/dev/null)
 srcdir() { # name version -> the unpacked tree
   local upstream=${2#*:}
   echo "$src/$1-${upstream%-*}"
@@ -63,7 +81,6 @@ cmake_build() { # name source-dir cmake-args...
   cmake --build "$work/build/$name" -j "$jobs" --target install >>"$work/build/$name.log" 2>&1 ||
     { tail -50 "$work/build/$name.log"; exit 1; }
 }
-version_of() { grep "^$1 " "$root/windows/deps.list" | awk '{ print $2 }'; }
 
 mkdir -p "$work/build"
 cmake_build libogg "$(srcdir libogg "$(version_of libogg)")" -DINSTALL_DOCS=OFF

@@ -24,6 +24,9 @@ prefix=$out/wine
 "$root/windows/wine-run.sh" "$prefix" cmd /c exit
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
+echo "== Codec libraries built from Debian's sources, as the archive served them"
+cat "$out/deps/versions"
+
 echo "== GoogleTest suites under Wine"
 # Two of the renderer's refusals are POSIX-only: a symbolic link onto the input
 # (creating one needs extra rights on Windows) and a folder under /proc.
