@@ -42,6 +42,40 @@ juce::Font plotFont (float height, bool bold)
 #endif
 }
 
+namespace
+{
+thread_local LabelRecorder* activeRecorder = nullptr;
+}
+
+juce::String Label::describe() const
+{
+    return juce::String (area.getX()) + "," + juce::String (area.getY()) + "," + juce::String (area.getWidth()) + "," +
+           juce::String (area.getHeight()) + " " + juce::String (justification.getFlags()) + " " + juce::String (height, 1) + " " +
+           (bold ? "bold" : "plain") + " " + colour.toDisplayString (false) + " " + text;
+}
+
+void drawLabel (juce::Graphics& g, const Label& label)
+{
+    if (activeRecorder != nullptr)
+        activeRecorder->add (label);
+
+    g.setColour (label.colour);
+    g.setFont (plotFont (label.height, label.bold));
+    g.drawText (label.text, label.area, label.justification);
+}
+
+LabelRecorder::LabelRecorder() : previous (activeRecorder) { activeRecorder = this; }
+
+LabelRecorder::~LabelRecorder() { activeRecorder = previous; }
+
+juce::StringArray LabelRecorder::lines() const
+{
+    juce::StringArray lines;
+    for (const auto& label : recorded)
+        lines.add (label.describe());
+    return lines;
+}
+
 double niceStep (double span, int maxTicks)
 {
     const double raw = span / maxTicks;
@@ -73,25 +107,31 @@ void drawPanelFrame (juce::Graphics& g, const Panel& panel, double step, const j
     g.setColour (panelFill);
     g.fillRect (panel.area);
 
-    g.setFont (plotFont (15.0f));
     for (double v = std::ceil (panel.low / step - 1.0e-9) * step; v <= panel.high + step * 1.0e-6; v += step)
     {
         const float y = panel.yOf (v);
         g.setColour (std::abs (v) < step * 1.0e-6 ? axisLine.withAlpha (0.5f) : gridLine);
         g.drawHorizontalLine (juce::roundToInt (y), static_cast<float> (panel.area.getX()), static_cast<float> (panel.area.getRight()));
-        g.setColour (mutedText);
-        g.drawText (numberText (std::abs (v) < step * 1.0e-6 ? 0.0 : v, step) + unit,
-                    juce::Rectangle<int> (panel.area.getX() - valueLabelWidth - 10, juce::roundToInt (y) - 9, valueLabelWidth, 18),
-                    juce::Justification::centredRight);
+        drawLabel (g, { numberText (std::abs (v) < step * 1.0e-6 ? 0.0 : v, step) + unit,
+                        { panel.area.getX() - valueLabelWidth - 10, juce::roundToInt (y) - 9, valueLabelWidth, 18 },
+                        juce::Justification::centredRight,
+                        15.0f,
+                        false,
+                        mutedText });
     }
 
-    g.setColour (textColour);
-    g.setFont (plotFont (17.0f, true));
-    g.drawText (caption, panel.area.getX(), panel.area.getY() - 26, panel.area.getWidth() / 2, 22, juce::Justification::bottomLeft);
-    g.setColour (mutedText);
-    g.setFont (plotFont (14.5f));
-    g.drawText (note, panel.area.getX() + panel.area.getWidth() / 3, panel.area.getY() - 26, panel.area.getWidth() * 2 / 3, 22,
-                juce::Justification::bottomRight);
+    drawLabel (g, { caption,
+                    { panel.area.getX(), panel.area.getY() - 26, panel.area.getWidth() / 2, 22 },
+                    juce::Justification::bottomLeft,
+                    17.0f,
+                    true,
+                    textColour });
+    drawLabel (g, { note,
+                    { panel.area.getX() + panel.area.getWidth() / 3, panel.area.getY() - 26, panel.area.getWidth() * 2 / 3, 22 },
+                    juce::Justification::bottomRight,
+                    14.5f,
+                    false,
+                    mutedText });
 }
 
 void drawSharedAxis (juce::Graphics& g, const std::vector<Panel>& panels, const std::vector<Panel>& labelledPanels, const Axis& axis,
@@ -108,20 +148,21 @@ void drawSharedAxis (juce::Graphics& g, const std::vector<Panel>& panels, const 
         }
 
         for (const auto& panel : labelledPanels)
-        {
-            g.setColour (mutedText);
-            g.setFont (plotFont (15.0f));
-            g.drawText (numberText (t, axis.step), juce::roundToInt (axis.xOf (panel.area, t)) - 40, panel.area.getBottom() + 6, 80, 18,
-                        juce::Justification::centred);
-        }
+            drawLabel (g, { numberText (t, axis.step),
+                            { juce::roundToInt (axis.xOf (panel.area, t)) - 40, panel.area.getBottom() + 6, 80, 18 },
+                            juce::Justification::centred,
+                            15.0f,
+                            false,
+                            mutedText });
     }
 
     for (const auto& panel : labelledPanels)
-    {
-        g.setColour (textColour);
-        g.setFont (plotFont (16.0f));
-        g.drawText (label, panel.area.getX(), panel.area.getBottom() + 28, panel.area.getWidth(), 20, juce::Justification::centred);
-    }
+        drawLabel (g, { label,
+                        { panel.area.getX(), panel.area.getBottom() + 28, panel.area.getWidth(), 20 },
+                        juce::Justification::centred,
+                        16.0f,
+                        false,
+                        textColour });
 }
 
 void drawPanelBorders (juce::Graphics& g, const std::vector<Panel>& panels)
@@ -133,25 +174,23 @@ void drawPanelBorders (juce::Graphics& g, const std::vector<Panel>& panels)
 
 void drawLegend (juce::Graphics& g, int x, int y, const std::vector<LegendEntry>& entries)
 {
-    g.setFont (plotFont (15.0f));
-
     for (const auto& entry : entries)
     {
         g.setColour (entry.colour);
         g.fillRect (x, y + 5, 22, 10);
-        g.setColour (textColour);
-        g.drawText (entry.label, x + 28, y, std::max (200, entry.width - 28), 20, juce::Justification::centredLeft);
+        drawLabel (g, { entry.label,
+                        { x + 28, y, std::max (200, entry.width - 28), 20 },
+                        juce::Justification::centredLeft,
+                        15.0f,
+                        false,
+                        textColour });
         x += entry.width;
     }
 }
 
 void drawTitle (juce::Graphics& g, int x, int titleWidth, int subtitleWidth, const juce::String& title, const juce::String& subtitle)
 {
-    g.setColour (textColour);
-    g.setFont (plotFont (22.0f, true));
-    g.drawText (title, x, 14, titleWidth, 28, juce::Justification::centredLeft);
-    g.setColour (mutedText);
-    g.setFont (plotFont (15.5f));
-    g.drawText (subtitle, x, 44, subtitleWidth, 22, juce::Justification::centredLeft);
+    drawLabel (g, { title, { x, 14, titleWidth, 28 }, juce::Justification::centredLeft, 22.0f, true, textColour });
+    drawLabel (g, { subtitle, { x, 44, subtitleWidth, 22 }, juce::Justification::centredLeft, 15.5f, false, mutedText });
 }
 } // namespace corvane::plot

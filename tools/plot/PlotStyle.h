@@ -29,6 +29,43 @@ juce::String utf8 (const char* text);
 // sans-serif where the files are missing.
 juce::Font plotFont (float height, bool bold = false);
 
+// A text a plot asks for: its words, their box and placement, size, weight and
+// colour. Every text goes through drawLabel, so that a LabelRecorder sees them all:
+// tests compare these with the committed plots' apart from the glyphs themselves,
+// which each framework version rasterises in its own way.
+struct Label
+{
+    juce::String text;
+    juce::Rectangle<int> area;
+    juce::Justification justification;
+    float height;
+    bool bold;
+    juce::Colour colour;
+
+    // One line: "x,y,w,h justification height bold|plain RRGGBB text".
+    juce::String describe() const;
+};
+
+void drawLabel (juce::Graphics& g, const Label& label);
+
+// While one exists, every label drawn on its thread is added to it as well.
+class LabelRecorder
+{
+public:
+    LabelRecorder();
+    ~LabelRecorder();
+    LabelRecorder (const LabelRecorder&) = delete;
+    LabelRecorder& operator= (const LabelRecorder&) = delete;
+
+    juce::StringArray lines() const;
+    const std::vector<Label>& labels() const { return recorded; }
+    void add (const Label& label) { recorded.push_back (label); }
+
+private:
+    std::vector<Label> recorded;
+    LabelRecorder* previous;
+};
+
 // The smallest step from 1-2-2.5-5 series that gives at most maxTicks intervals.
 double niceStep (double span, int maxTicks);
 

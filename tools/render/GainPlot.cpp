@@ -157,11 +157,13 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
         const float y = panels[2].yOf (*largest);
         g.setColour (textColour);
         g.fillEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
-        g.setFont (plotFont (15.0f, true));
         const bool roomOnRight = x + 190.0f < static_cast<float> (area.getRight());
-        g.drawText ("largest " + juce::String (*largest >= 0.0f ? "+" : "") + juce::String (*largest, 1) + " dB",
-                    juce::roundToInt (roomOnRight ? x + 8.0f : x - 188.0f), juce::roundToInt (y) - 2, 180, 18,
-                    roomOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight);
+        drawLabel (g, { "largest " + juce::String (*largest >= 0.0f ? "+" : "") + juce::String (*largest, 1) + " dB",
+                        { juce::roundToInt (roomOnRight ? x + 8.0f : x - 188.0f), juce::roundToInt (y) - 2, 180, 18 },
+                        roomOnRight ? juce::Justification::centredLeft : juce::Justification::centredRight,
+                        15.0f,
+                        true,
+                        textColour });
     }
 
     drawPanelBorders (g, panels);

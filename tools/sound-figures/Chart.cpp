@@ -57,8 +57,9 @@ LegendEntry legendEntry (juce::Colour colour, const juce::String& label)
     return { colour, label, 28 + static_cast<int> (std::ceil (glyphs.getBoundingBox (0, -1, true).getWidth())) + 26 };
 }
 
-juce::Image drawChart (const Chart& chart)
+Figure drawChart (const juce::String& fileName, const Chart& chart)
 {
+    LabelRecorder recorder;
     const int rows =
         static_cast<int> ((chart.panels.size() + static_cast<size_t> (chart.columns) - 1) / static_cast<size_t> (chart.columns));
     const int panelWidth = (chart.width - right - chart.columns * left - (chart.columns - 1) * columnGap) / chart.columns;
@@ -99,6 +100,6 @@ juce::Image drawChart (const Chart& chart)
     }
 
     drawPanelBorders (g, panels);
-    return image;
+    return { fileName, image, recorder.lines() };
 }
 } // namespace corvane::figures

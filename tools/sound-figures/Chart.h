@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Figures.h"
 #include "PlotStyle.h"
 
 #include <vector>
@@ -33,7 +34,7 @@ struct Chart
     int width = 1000, panelHeight = 230;
 };
 
-juce::Image drawChart (const Chart& chart);
+Figure drawChart (const juce::String& fileName, const Chart& chart);
 
 // A legend entry as wide as its label needs.
 plot::LegendEntry legendEntry (juce::Colour colour, const juce::String& label);

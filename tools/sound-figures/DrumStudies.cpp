@@ -105,7 +105,7 @@ Study boostOverTime()
     }
 
     study.table.addArray (juce::StringArray (rows.data(), static_cast<int> (rows.size())));
-    study.figure = { "sound-boost-over-time.png", drawChart (chart) };
+    study.figure = drawChart ("sound-boost-over-time.png", chart);
     return study;
 }
 
@@ -161,7 +161,7 @@ Study boostAgainstLevel()
     chart.panels = { boost[0], boost[1], peak[0], peak[1] };
 
     Study study;
-    study.figure = { "sound-boost-against-level.png", drawChart (chart) };
+    study.figure = drawChart ("sound-boost-against-level.png", chart);
     juce::String header = "| Largest boost, kick / snare |", rule = "|---|";
     for (float punch : punches)
     {

@@ -10,8 +10,9 @@ namespace corvane::figures
 {
 struct Figure
 {
-    juce::String fileName;
+    juce::String fileName; // the PNG's; its labels go beside it as NAME.labels
     juce::Image image;
+    juce::StringArray labels; // every text drawn, as plot::Label::describe() gives it
 };
 
 struct Study

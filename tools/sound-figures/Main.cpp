@@ -1,10 +1,12 @@
 // corvane-sound-figures OUT_DIR: measures what the processor does to drum hits
-// and steady sines, draws the plots into OUT_DIR and prints the figures the
+// and steady sines, draws the plots into OUT_DIR (each with the list of its
+// labels beside it, NAME.labels) and prints the figures the
 // README quotes as markdown tables. The same files and text come out every time.
 #include "Figures.h"
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <iostream>
 
 int main (int argc, char** argv)
@@ -25,25 +27,35 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    for (auto* study : { &corvane::figures::boostOverTime, &corvane::figures::boostAgainstLevel, &corvane::figures::steadySines })
+    // A file appears only whole: written to a hidden temporary, checked, renamed.
+    const auto writeWhole = [] (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
     {
-        const auto result = study();
-        const auto file = folder.getChildFile (result.figure.fileName);
         juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
         bool written = false;
         {
             juce::FileOutputStream stream (temporary.getFile());
-            juce::PNGImageFormat png;
-            written = stream.openedOk() && png.writeImageToStream (result.figure.image, stream);
+            written = stream.openedOk() && write (stream);
             stream.flush();
             written = written && stream.getStatus().wasOk();
         }
 
-        if (!written || !temporary.overwriteTargetFileWithTemporary())
-        {
-            std::cerr << "corvane-sound-figures: cannot write " << file.getFullPathName() << std::endl;
+        if (written && temporary.overwriteTargetFileWithTemporary())
+            return true;
+
+        std::cerr << "corvane-sound-figures: cannot write " << file.getFullPathName() << std::endl;
+        return false;
+    };
+
+    for (auto* study : { &corvane::figures::boostOverTime, &corvane::figures::boostAgainstLevel, &corvane::figures::steadySines })
+    {
+        const auto result = study();
+        const auto& figure = result.figure;
+        const auto png = folder.getChildFile (figure.fileName);
+
+        if (!writeWhole (png, [&] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (figure.image, out); }) ||
+            !writeWhole (png.withFileExtension ("labels"), [&] (juce::OutputStream& out)
+                         { return out.writeText (figure.labels.joinIntoString ("\n") + "\n", false, false, nullptr); }))
             return 1;
-        }
 
         std::cout << result.table.joinIntoString ("\n") << "\n\n";
     }

@@ -153,7 +153,7 @@ Study steadySines()
         }
 
     chart.panels = { gain[0], gain[1], distortion[0], distortion[1] };
-    study.figure = { "sound-steady-sines.png", drawChart (chart) };
+    study.figure = drawChart ("sound-steady-sines.png", chart);
     return study;
 }
 } // namespace corvane::figures
