@@ -71,7 +71,6 @@ private:
     // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
     // and dry copies are kept; the result is the same to the bit.
     juce::AudioBuffer<float> detectorBuffer;
-    juce::AudioBuffer<float> slowBuffer;
 
     // Targets on their way from parameter changes to the ramps, in parameter order.
     ramps::TargetMailbox punchTarget{ defaultOf (corvane::punchIndex) };

@@ -12,7 +12,11 @@ namespace
 {
 constexpr float slowAttackMs = 20.0f;
 constexpr float fastAttackMs = 0.0f;
-constexpr float rampSeconds = 0.001f;
+// The framework's ramps count steps, and ours take one step per block (the release
+// ramp two): the "seconds" they are reset with only turns the sample rate into a
+// step count, so each ramp lasts floor(sampleRate * 0.001) blocks (44 at 44.1 kHz,
+// 48 at 48 kHz) whatever the block size, not a millisecond.
+constexpr float rampBlocksPerHertz = 0.001f;
 // The shaping's ranges: speed lifts the slow envelope by up to 6 dB before the
 // subtraction, punch scales the difference by up to 16 dB.
 constexpr float speedRangeDb = 6.0f;
@@ -220,7 +224,7 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         {
             auto& [ramp, mailbox] = rampsInOrder[i];
             ramps::setTarget (*ramp, corvane::parameterTable[i].defaultValue);
-            ramp->reset (static_cast<double> (sampleRate), static_cast<double> (rampSeconds));
+            ramp->reset (static_cast<double> (sampleRate), static_cast<double> (rampBlocksPerHertz));
             mailbox->reset (ramp->getTargetValue());
         }
     }
@@ -228,7 +232,6 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     // Storage for the largest announced block, so processing never allocates.
     const int samples = juce::jmax (1, maximumExpectedSamplesPerBlock);
     detectorBuffer.setSize (1, samples, false, false, true);
-    slowBuffer.setSize (1, samples, false, false, true);
 
     updateParameters();
 }
