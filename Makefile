@@ -17,7 +17,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install package demo screenshot skin bench clean \
-  windows test-windows screenshot-windows
+  windows test-windows screenshot-windows test-debian13
 
 all: build
 
@@ -127,6 +127,11 @@ test-windows: windows configure
 # The Windows editor under Wine, captured to out/screenshot-windows.png.
 screenshot-windows: windows
 	xvfb-run -a -s "-screen 0 1280x1024x24" windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
+
+# The README's two commands in a fresh Debian 13 root (debootstrap), as a newcomer
+# runs them; about an hour, so not part of make test or CI.
+test-debian13:
+	scripts/test-debian13.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
