@@ -2,6 +2,7 @@
 // two bass notes) so the demo needs no downloaded audio. Deterministic: the same
 // file comes out every time.
 #include "DrumVoices.h"
+#include "PendingFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -56,33 +57,23 @@ juce::AudioBuffer<float> synthesise()
     return mix;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-        if (!stream->openedOk())
-            return false;
-
-        juce::WavAudioFormat wav;
-        // Newer framework versions deprecate this factory for an options struct older ones lack.
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-        JUCE_BEGIN_IGNORE_WARNINGS_MSVC (4996)
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), 24, {}, 0));
-        JUCE_END_IGNORE_WARNINGS_MSVC
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-
-        if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return corvane::files::writeWhole (file,
+                                       [&audio] (juce::OutputStream& out)
+                                       {
+                                           juce::WavAudioFormat wav;
+                                           // Newer framework versions deprecate this factory for an options struct older ones lack.
+                                           JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+                                           JUCE_BEGIN_IGNORE_WARNINGS_MSVC (4996)
+                                           std::unique_ptr<juce::AudioFormatWriter> writer (
+                                               wav.createWriterFor (new corvane::files::BorrowedStream (out), sampleRate,
+                                                                    static_cast<unsigned int> (audio.getNumChannels()), 24, {}, 0));
+                                           JUCE_END_IGNORE_WARNINGS_MSVC
+                                           JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+                                           // The writer finishes the header when it goes.
+                                           return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+                                       });
 }
 } // namespace
 
@@ -98,9 +89,9 @@ int main (int argc, char** argv)
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (argv[1])));
 
-    if (!writeWav (file, synthesise()))
+    if (const auto written = writeWav (file, synthesise()); written.failed())
     {
-        std::cerr << "corvane-demo-loop: cannot write " << file.getFullPathName() << std::endl;
+        std::cerr << "corvane-demo-loop: " << written.getErrorMessage() << std::endl;
         return 1;
     }
 

@@ -5,6 +5,7 @@
 //   corvane-skin-gen --icon SIZE OUT.png
 #include "CorvaneIdentity.h"
 #include "Illustration.h"
+#include "PendingFile.h"
 #include "SkinCanvas.h"
 
 #include <iostream>
@@ -90,13 +91,13 @@ juce::Image drawIcon (int size)
     return icon;
 }
 
+// The committed skin is replaced only by a whole new one.
 void writePng (const juce::Image& image, const juce::File& out)
 {
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    juce::PNGImageFormat png;
-    if (stream.failedToOpen() || !png.writeImageToStream (image, stream))
-        throw std::runtime_error ("cannot write " + out.getFullPathName().toStdString());
+    const auto written = corvane::files::writeWhole (out, [&image] (juce::OutputStream& stream)
+                                                     { return juce::PNGImageFormat().writeImageToStream (image, stream); });
+    if (written.failed())
+        throw std::runtime_error (written.getErrorMessage().toStdString());
 }
 } // namespace
 

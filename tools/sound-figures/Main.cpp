@@ -3,10 +3,10 @@
 // labels beside it, NAME.labels) and prints the figures the
 // README quotes as markdown tables. The same files and text come out every time.
 #include "Figures.h"
+#include "PendingFile.h"
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <iostream>
 
 int main (int argc, char** argv)
@@ -27,35 +27,24 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // A file appears only whole: written to a hidden temporary, checked, renamed.
-    const auto writeWhole = [] (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
-    {
-        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-        bool written = false;
-        {
-            juce::FileOutputStream stream (temporary.getFile());
-            written = stream.openedOk() && write (stream);
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-
-        if (written && temporary.overwriteTargetFileWithTemporary())
-            return true;
-
-        std::cerr << "corvane-sound-figures: cannot write " << file.getFullPathName() << std::endl;
-        return false;
-    };
-
     for (auto* study : { &corvane::figures::boostOverTime, &corvane::figures::boostAgainstLevel, &corvane::figures::steadySines })
     {
         const auto result = study();
         const auto& figure = result.figure;
         const auto png = folder.getChildFile (figure.fileName);
 
-        if (!writeWhole (png, [&] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (figure.image, out); }) ||
-            !writeWhole (png.withFileExtension ("labels"), [&] (juce::OutputStream& out)
-                         { return out.writeText (figure.labels.joinIntoString ("\n") + "\n", false, false, nullptr); }))
-            return 1;
+        for (const auto& written :
+             { corvane::files::writeWhole (png, [&] (juce::OutputStream& out)
+                                           { return juce::PNGImageFormat().writeImageToStream (figure.image, out); }),
+               corvane::files::writeWhole (png.withFileExtension ("labels"), [&] (juce::OutputStream& out)
+                                           { return out.writeText (figure.labels.joinIntoString ("\n") + "\n", false, false, nullptr); }) })
+        {
+            if (written.failed())
+            {
+                std::cerr << "corvane-sound-figures: " << written.getErrorMessage() << std::endl;
+                return 1;
+            }
+        }
 
         std::cout << result.table.joinIntoString ("\n") << "\n\n";
     }
