@@ -3,6 +3,11 @@
 # build applies it to a private copy of that file and puts the copy ahead of the
 # framework on the include path of the plug-in's targets. The framework's own tree
 # is never touched, and a JUCE that already has a fix compiles as it is.
+#
+# A next patch: this reaches only files the framework includes with angle brackets
+# (<juce_audio_processors/...>), which the include path decides. A file included
+# with quotes from a file beside it is found beside that file first, so the private
+# copy is never seen: patch the including file too, or choose another way.
 find_program(CORVANE_PATCH patch REQUIRED)
 
 if(CORVANE_JUCE_DIR)
