@@ -51,6 +51,8 @@ deb $mirror $suite-updates main
 deb $security $suite-security main
 SOURCES
 cp /etc/resolv.conf "$target/etc/resolv.conf"
+# sudo looks the machine's own name up.
+echo "127.0.1.1 $(hostname)" >>"$target/etc/hosts"
 mount -t proc proc "$target/proc"
 mount -t sysfs sys "$target/sys"
 mount --bind /dev "$target/dev"
