@@ -90,7 +90,7 @@ TEST (EditorAccessibility, ArrowKeysStepTheKnobsByTheirParametersInterval)
     {
         const auto& info = corvane::parameterInfo (index);
         EditorHarness h;
-    h.openWindow();
+        h.openWindow();
         auto& knob = h.knob (static_cast<int> (index));
         EXPECT_DOUBLE_EQ (knob.getAccessibilityHandler()->getValueInterface()->getRange().getInterval(), info.interval) << info.name;
 

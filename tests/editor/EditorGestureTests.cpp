@@ -46,7 +46,7 @@ TEST_P (EditorGestures, EachEditReachesTheHostInsideOneGesture)
 {
     const auto& edit = GetParam();
     EditorHarness h;
-    h.openWindow(); // for the screen reader's edits
+    h.openWindow();                 // for the screen reader's edits
     h.setValue (releaseID, 180.0f); // so that a double-click has a default to return to
     auto* parameter = h.processor.getParameters()[static_cast<int> (edit.parameter)];
     const float before = parameter->getValue();
@@ -112,7 +112,7 @@ TEST (EditorTrimBoxes, FollowAutomationFromAnotherThreadWithoutReportingBack)
 
     EXPECT_TRUE (EditorHarness::pumpUntil ([&] { return h.box (input).getText() == "7.25 dB"; })) << h.box (input).getText();
     EXPECT_EQ (h.box (output).getText(), "0.00 dB");
-    EXPECT_EQ (log.describe(), "3 value") << "only the automation's own two changes, no gesture and no echo";
+    EXPECT_EQ (log.describe(), std::to_string (corvane::inputIndex) + " value") << "only the automation's own changes, no gesture, no echo";
     EXPECT_EQ (log.count (GestureLog::Kind::value), 2);
 }
 

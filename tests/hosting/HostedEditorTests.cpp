@@ -5,9 +5,9 @@
 #include "EditorLayout.h"
 #include "HostedPlugin.h"
 #include "Parameters.h"
-#include "support/XErrors.h"
 #include "XInput.h"
 #include "support/GestureLog.h"
+#include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 
