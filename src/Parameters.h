@@ -29,6 +29,7 @@ struct ParameterInfo
     float minimum, maximum, interval, skew;
     float defaultValue;
     const char* unit; // as the editor and the tools show it after a value
+    const char* help; // what the control does, for screen readers and tooltips
 };
 
 // The host's parameter order.
@@ -43,11 +44,14 @@ enum ParameterIndex : std::size_t
 };
 
 inline constexpr std::array<ParameterInfo, numParameters> parameterTable{ {
-    { punchID, punchName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%" },
-    { speedID, speedName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%" },
-    { releaseID, releaseName, 5.0f, 300.0f, 1.0f, 1.0f, 5.0f, "ms" },
-    { inputID, inputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB" },
-    { outputID, outputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB" },
+    { punchID, punchName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%", "How much the onsets are boosted; 0 still boosts." },
+    { speedID, speedName, 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, "%",
+      "Lifts the slow envelope, which shortens the boosted stretch after each onset." },
+    { releaseID, releaseName, 5.0f, 300.0f, 1.0f, 1.0f, 5.0f, "ms", "Release time of both envelope followers." },
+    { inputID, inputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB",
+      "Level trim before the shaping. Type a value in decibels and press Return." },
+    { outputID, outputName, -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB",
+      "Level trim after the shaping. Type a value in decibels and press Return." },
 } };
 
 constexpr const ParameterInfo& parameterInfo (ParameterIndex index) { return parameterTable[index]; }

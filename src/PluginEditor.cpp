@@ -7,18 +7,17 @@
 
 namespace
 {
-// The trims' boxes show the live value with two decimals, e.g. "-24.00 dB".
-juce::String decibelText (juce::AudioProcessorValueTreeState& state, corvane::ParameterIndex index)
-{
-    const auto& info = corvane::parameterInfo (index);
-    return juce::String (state.getRawParameterValue (info.id)->load(), 2) + " " + info.unit;
-}
-
 void place (juce::Component& component, corvane::layout::Box box) { component.setBounds (box.x, box.y, box.width, box.height); }
+
+juce::RangedAudioParameter& parameterOf (CorvaneAudioProcessor& p, corvane::ParameterIndex index)
+{
+    return *p.valueTreeState.getParameter (corvane::parameterInfo (index).id);
+}
 } // namespace
 
 CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p) :
-    AudioProcessorEditor (&p), valueTreeState (p.valueTreeState), audioProcessor (p)
+    AudioProcessorEditor (&p), inputLabel (parameterOf (p, corvane::inputIndex), corvane::parameterInfo (corvane::inputIndex)),
+    outputLabel (parameterOf (p, corvane::outputIndex), corvane::parameterInfo (corvane::outputIndex)), valueTreeState (p.valueTreeState)
 {
     initializeControls();
 
@@ -27,6 +26,8 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     getLookAndFeel().setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
     getLookAndFeel().setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
 
+    // Screen readers list the five controls as one group, in the parameters' order.
+    setFocusContainerType (FocusContainerType::focusContainer);
     setSize (corvane::layout::windowWidth, corvane::layout::windowHeight);
 }
 
@@ -34,40 +35,32 @@ CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
 
 void CorvaneAudioProcessorEditor::initializeControls()
 {
-    struct Knob
+    // Tab and screen readers go through the controls in the parameters' order, not
+    // in the order of their places on the skin.
+    const auto focusOrder = [] (corvane::ParameterIndex parameter) { return static_cast<int> (parameter) + 1; };
+
+    struct Attached
     {
-        juce::Slider& slider;
+        Knob& knob;
         corvane::ParameterIndex parameter;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
     };
-    for (const Knob& knob :
-         { Knob{ punchSlider, corvane::punchIndex, punchAttachment }, Knob{ speedSlider, corvane::speedIndex, speedAttachment },
-           Knob{ releaseSlider, corvane::releaseIndex, releaseAttachment } })
+    for (const Attached& knob :
+         { Attached{ punchSlider, corvane::punchIndex, punchAttachment }, Attached{ speedSlider, corvane::speedIndex, speedAttachment },
+           Attached{ releaseSlider, corvane::releaseIndex, releaseAttachment } })
     {
         const auto& info = corvane::parameterInfo (knob.parameter);
-        knob.slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob.slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, knob.slider.getTextBoxWidth(), knob.slider.getTextBoxHeight());
-        knob.slider.setTextValueSuffix (juce::String (" ") + info.unit);
-        addAndMakeVisible (knob.slider);
-        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, info.id, knob.slider);
+        knob.knob.setExplicitFocusOrder (focusOrder (knob.parameter));
+        addAndMakeVisible (knob.knob);
+        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, info.id, knob.knob);
     }
 
     for (auto* box : { &inputLabel, &outputLabel })
     {
-        const auto parameter = box == &inputLabel ? corvane::inputIndex : corvane::outputIndex;
-        box->setEditable (true, false, false);
-        box->setText (decibelText (audioProcessor.valueTreeState, parameter), juce::dontSendNotification);
-        // The parameter reads the typed text's leading number (none reads as 0)
-        // and limits it to its range; the box then shows what it took.
-        box->onTextChange = [this, box, parameter]
-        {
-            audioProcessor.valueTreeState.getParameterAsValue (corvane::parameterInfo (parameter).id)
-                .setValue (box->getTextValue().getValue());
-            box->setText (decibelText (audioProcessor.valueTreeState, parameter), juce::dontSendNotification);
-        };
         box->setJustificationType (juce::Justification::horizontallyCentred);
         box->setColour (juce::Label::textColourId, juce::Colours::white);
         box->setColour (juce::Label::outlineColourId, juce::Colours::white);
+        box->setExplicitFocusOrder (focusOrder (box == &inputLabel ? corvane::inputIndex : corvane::outputIndex));
         addAndMakeVisible (*box);
     }
 }

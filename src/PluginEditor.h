@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorControls.h"
 #include "PluginProcessor.h"
 
 // The plug-in window: a fixed 800 × 400 skin with three knobs (punch, speed,
@@ -16,11 +17,11 @@ public:
 private:
     void initializeControls();
 
-    juce::Slider punchSlider;
-    juce::Slider speedSlider;
-    juce::Slider releaseSlider;
-    juce::Label inputLabel;
-    juce::Label outputLabel;
+    Knob punchSlider{ corvane::parameterInfo (corvane::punchIndex) };
+    Knob speedSlider{ corvane::parameterInfo (corvane::speedIndex) };
+    Knob releaseSlider{ corvane::parameterInfo (corvane::releaseIndex) };
+    TrimBox inputLabel;
+    TrimBox outputLabel;
 
     // Declared after the sliders so they are destroyed first and never outlive them.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> punchAttachment;
@@ -28,7 +29,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> releaseAttachment;
 
     juce::AudioProcessorValueTreeState& valueTreeState;
-    CorvaneAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessorEditor)
 };

@@ -91,7 +91,8 @@ TEST_P (EditorTyping, BoxSetsTheTrimAndShowsWhatItTook)
 INSTANTIATE_TEST_SUITE_P (Texts, EditorTyping,
                           ::testing::Values (Typing{ "30", 24.0f, "24.00 dB" }, Typing{ "3 dB", 3.0f, "3.00 dB" },
                                              Typing{ "loud", 0.0f, "0.00 dB" }, Typing{ "-30", -24.0f, "-24.00 dB" },
-                                             Typing{ "-7.456", -7.46f, "-7.46 dB" }, Typing{ " 12.5", 12.5f, "12.50 dB" }));
+                                             Typing{ "-7.456", -7.46f, "-7.46 dB" }, Typing{ " 12.5", 12.5f, "12.50 dB" },
+                                             Typing{ "nan", 0.0f, "0.00 dB" }));
 
 TEST (EditorControls, TextWithoutANumberResetsAMovedTrimToZero)
 {
@@ -121,13 +122,13 @@ TEST (EditorControls, EscapeLeavesBoxAndParameterUnchanged)
     EXPECT_EQ (h.box (input).getText(), "12.00 dB");
 }
 
-TEST (EditorControls, BoxesKeepTheirTextUntilTheWindowReopens)
+TEST (EditorControls, BoxesFollowTheParameters)
 {
     EditorHarness h;
     h.setValue (outputID, -6.5f);
     h.setValue (inputID, 4.0f);
-    EXPECT_EQ (h.box (output).getText(), "0.00 dB");
-    EXPECT_EQ (h.box (input).getText(), "0.00 dB");
+    EXPECT_EQ (h.box (output).getText(), "-6.50 dB");
+    EXPECT_EQ (h.box (input).getText(), "4.00 dB");
 
     h.editor.reset();
     h.editor.reset (h.processor.createEditor());

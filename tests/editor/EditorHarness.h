@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,12 +20,35 @@ public:
     juce::Label& box (int index) { return dynamic_cast<juce::Label&> (*editor->getChildComponent (3 + index)); }
 
     // The value box the slider draws above its knob.
-    static juce::String knobText (juce::Slider& slider)
+    static juce::Label* knobTextBox (juce::Slider& slider)
     {
         for (auto* child : slider.getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label->getText();
-        return "<no text box>";
+                return label;
+        return nullptr;
+    }
+    static juce::String knobText (juce::Slider& slider)
+    {
+        auto* label = knobTextBox (slider);
+        return label != nullptr ? label->getText() : "<no text box>";
+    }
+
+    // Runs the message loop until `done` holds or a generous limit passes.
+    template <typename Condition>
+    static bool pumpUntil (Condition done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return done();
+    }
+
+    // Gives the editor a window of its own, as a host does: the framework makes
+    // accessibility handlers only for components in a window.
+    void openWindow()
+    {
+        testsupport::installTolerantXErrorHandler();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
     }
 
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
@@ -61,7 +85,12 @@ public:
             textEditor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
             break;
         case EditEnd::focusLost:
-            textEditor->focusLost (juce::Component::focusChangedDirectly);
+            // In a window the text editor really has the focus, and giving it away
+            // ends the edit; without one, it is told directly.
+            if (textEditor->hasKeyboardFocus (false))
+                juce::Component::unfocusAllComponents();
+            else
+                textEditor->focusLost (juce::Component::focusChangedDirectly);
             break;
         }
         // The text editor reports these through posted messages.
@@ -99,13 +128,14 @@ public:
         target.mouseUp (mouse (target, to, from, 1));
     }
 
+    // In the framework's order: the double-click comes after the second release.
     static void doubleClick (juce::Component& target, juce::Point<float> at)
     {
         target.mouseDown (mouse (target, at, at, 1));
         target.mouseUp (mouse (target, at, at, 1));
         target.mouseDown (mouse (target, at, at, 2));
-        target.mouseDoubleClick (mouse (target, at, at, 2));
         target.mouseUp (mouse (target, at, at, 2));
+        target.mouseDoubleClick (mouse (target, at, at, 2));
     }
 
     CorvaneAudioProcessor processor;

@@ -9,7 +9,7 @@
 // bit for bit.
 #include "HostedFormatTest.h"
 #include "Parameters.h"
-#include "XErrors.h"
+#include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +245,7 @@ TEST_P (HostedEquivalence, StateRestoredThroughTheHostInAFreshInstance)
 // must not notice.
 TEST_P (HostedEquivalence, OpeningAndClosingTheEditorLeavesTheOutputUnchanged)
 {
-    installTolerantXErrorHandler();
+    testsupport::installTolerantXErrorHandler();
     auto reference = inProcess();
     auto plugin = hosted();
     ASSERT_NE (plugin, nullptr);

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace hosting
+namespace testsupport
 {
 namespace
 {
@@ -20,4 +20,4 @@ int countError (Display*, XErrorEvent*)
 void installTolerantXErrorHandler() { XSetErrorHandler (countError); }
 
 int xErrorCount() { return errors.load(); }
-} // namespace hosting
+} // namespace testsupport
