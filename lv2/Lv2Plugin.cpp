@@ -3,6 +3,7 @@
 // Turtle description is generated from the same tables (TtlGenerator.cpp).
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
+#include "Lv2Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -71,16 +72,6 @@ int maximumBlockSize (const HostFeatures& host)
 
     const auto announced = maximum > 0 ? maximum : nominal;
     return announced > 0 ? std::min (static_cast<int> (announced), lv2::largestPreparedBlock) : lv2::defaultMaximumBlock;
-}
-
-std::unique_ptr<juce::AudioProcessor> createProcessor()
-{
-    // The processor asks which format it runs in (its program name depends on it).
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return processor;
 }
 
 class Instance
@@ -216,7 +207,7 @@ private:
     // Before the processor: the framework is set up first and shut down last.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const juce::SharedResourcePointer<lv2::MessageThread> messageThread;
-    const std::unique_ptr<juce::AudioProcessor> processor = createProcessor();
+    const std::unique_ptr<juce::AudioProcessor> processor = lv2::createProcessor();
 
     const double sampleRate;
     const int maximumBlock;

@@ -47,6 +47,9 @@ constexpr std::uint32_t controlPortFor (ParameterIndex index) { return firstCont
 // earlier builds restore, and sessions saved now load in them.
 inline std::string stateKey() { return std::string (identity::lv2Uri) + ":StateString"; }
 
+// The editor's LV2 UI, at the address the framework's client gave it.
+inline std::string uiUri() { return std::string (identity::lv2Uri) + ":UI"; }
+
 // Block size prepared for when the host names none (LV2 options), and the
 // largest one prepared for whatever it names; longer blocks go through in pieces.
 inline constexpr int defaultMaximumBlock = 4096;

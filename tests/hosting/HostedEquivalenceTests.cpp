@@ -245,9 +245,6 @@ TEST_P (HostedEquivalence, StateRestoredThroughTheHostInAFreshInstance)
 // must not notice.
 TEST_P (HostedEquivalence, OpeningAndClosingTheEditorLeavesTheOutputUnchanged)
 {
-    if (GetParam().format == Format::lv2)
-        GTEST_SKIP() << "the LV2 plug-in publishes no editor";
-
     installTolerantXErrorHandler();
     auto reference = inProcess();
     auto plugin = hosted();

@@ -90,7 +90,7 @@ TEST_P (HostedValidation, ExportsOnlyItsEntryPoints)
 
     const std::set<std::string> expected = GetParam().format == Format::vst3
                                                ? std::set<std::string>{ "GetPluginFactory", "ModuleEntry", "ModuleExit" }
-                                               : std::set<std::string>{ "lv2_descriptor" };
+                                               : std::set<std::string>{ "lv2_descriptor", "lv2ui_descriptor" };
     EXPECT_EQ (exportedNames (binary), expected);
 }
 
