@@ -1,6 +1,7 @@
 // Corvane as an LV2 plug-in: control ports for the parameters, any block size, the
 // saved state through the state interface. The port layout is in Lv2Ports.h, the
 // Turtle description is generated from the same tables (TtlGenerator.cpp).
+#include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
 #include "Lv2Processor.h"
@@ -15,6 +16,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -86,7 +88,7 @@ public:
             parameters[i] = dynamic_cast<juce::RangedAudioParameter*> (all[static_cast<int> (i)]);
             jassert (parameters[i] != nullptr);
             // The processor starts at the defaults, and so do the host's ports.
-            applied[i] = parameterTable[i].defaultValue;
+            applied[i].store (parameterTable[i].defaultValue, std::memory_order_relaxed);
         }
 
         if (map != nullptr)
@@ -177,6 +179,15 @@ public:
         return LV2_STATE_SUCCESS;
     }
 
+    std::optional<float> heldAgainstPort (size_t index, float portValue) const
+    {
+        if (index >= numParameters || portValue != applied[index].load (std::memory_order_relaxed))
+            return std::nullopt;
+
+        const float playing = parameters[index]->convertFrom0to1 (parameters[index]->getValue());
+        return playing != portValue ? std::optional<float> (playing) : std::nullopt;
+    }
+
 private:
     void prepare()
     {
@@ -196,10 +207,10 @@ private:
 
             const float value = *controls[i];
 
-            if (value == applied[i] || !std::isfinite (value))
+            if (value == applied[i].load (std::memory_order_relaxed) || !std::isfinite (value))
                 continue;
 
-            applied[i] = value;
+            applied[i].store (value, std::memory_order_relaxed);
             parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (value));
         }
     }
@@ -216,7 +227,7 @@ private:
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     std::array<const float*, numParameters> controls{};
-    std::array<float, numParameters> applied{};
+    std::array<std::atomic<float>, numParameters> applied{}; // read by the UI's thread too
     std::array<const float*, lv2::numChannels> inputs{};
     std::array<float*, lv2::numChannels> outputs{};
     const float* enabled = nullptr;
@@ -263,5 +274,10 @@ const LV2_Descriptor descriptor{
     [] (const char* uri) -> const void* { return std::strcmp (uri, LV2_STATE__interface) == 0 ? &stateInterface : nullptr; },
 };
 } // namespace
+
+std::optional<float> corvane::lv2::valueHeldAgainstPort (LV2_Handle instance, std::size_t parameter, float portValue)
+{
+    return instanceOf (instance).heldAgainstPort (parameter, portValue);
+}
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (std::uint32_t index) { return index == 0 ? &descriptor : nullptr; }

@@ -3,12 +3,14 @@
 // its own whose parameters the editor shows; an edit goes to the host as a write
 // to the parameter's control port (between touch gestures, where the host offers
 // them), and the host's port values move the editor.
+#include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
 #include "Lv2Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
 #include <cstring>
@@ -23,6 +25,7 @@ struct HostUi
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    LV2_Handle plugin = nullptr; // instance access, where offered
 };
 
 HostUi findFeatures (const LV2_Feature* const* features)
@@ -37,6 +40,8 @@ HostUi findFeatures (const LV2_Feature* const* features)
             found.resize = static_cast<const LV2UI_Resize*> ((*feature)->data);
         else if (std::strcmp ((*feature)->URI, LV2_UI__touch) == 0)
             found.touch = static_cast<const LV2UI_Touch*> ((*feature)->data);
+        else if (std::strcmp ((*feature)->URI, LV2_INSTANCE_ACCESS_URI) == 0)
+            found.plugin = (*feature)->data;
     }
 
     return found;
@@ -83,6 +88,17 @@ public:
 
         if (parameter == nullptr || !std::isfinite (value))
             return;
+
+        // The host's port disagrees with what the plug-in plays (a restored session
+        // without port values): the editor shows the plug-in's value and the host gets it.
+        if (host.plugin != nullptr)
+        {
+            if (const auto playing = lv2::valueHeldAgainstPort (host.plugin, port - lv2::firstControlPort, value))
+            {
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (*playing));
+                return;
+            }
+        }
 
         const juce::ScopedValueSetter<bool> fromHost (followingHost, true);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));

@@ -79,7 +79,7 @@ std::string manifest (const std::string& binary)
         << "    a ui:X11UI ;\n"
         << "    lv2:binary <" << binary << "> ;\n"
         << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "    lv2:extensionData ui:idleInterface .\n\n";
 
     // The one program, at the defaults, under the name and address the framework's

@@ -128,3 +128,53 @@ TEST (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
     editor = nullptr;
     runMessageLoop (100);
 }
+
+// A session saved by the framework's LV2 client holds the settings in its state
+// block only, so after the restore the host's ports stay at their defaults while
+// the plug-in plays the session. Opening the editor shows the session's values
+// and hands them to the host, which then shows them too.
+TEST (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues)
+{
+    if (artefactFor (Format::lv2) == juce::File())
+        GTEST_SKIP() << "LV2 is not built in this configuration";
+
+    installTolerantXErrorHandler();
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load (Format::lv2, 44100.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
+
+    const auto session = juce::File (CORVANE_HOSTING_FIXTURES).getChildFile ("framework-client-session.ttl").loadFileAsString();
+    ASSERT_TRUE (session.isNotEmpty());
+    plugin->setStateInformation (session.toRawUTF8(), static_cast<int> (session.getNumBytesAsUTF8()));
+    play (*plugin, 200);
+
+    // What the session holds, as the in-process processor takes it.
+    const std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+    const std::pair<const char*, float> saved[] = {
+        { punchName, 62.5f }, { speedName, 33.0f }, { releaseName, 120.0f }, { inputName, 3.5f }, { outputName, -9.25f },
+    };
+    for (const auto& [name, value] : saved)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameterNamed (*reference, name));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    EXPECT_EQ (parameterNamed (*plugin, punchName)->getValue(), 0.0f) << "the host should not know the session's values yet";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Corvane host", juce::Colours::grey, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    play (*plugin, 600);
+
+    for (const auto& [name, value] : saved)
+        EXPECT_FLOAT_EQ (parameterNamed (*plugin, name)->getValue(), parameterNamed (*reference, name)->getValue()) << name;
+
+    window.setVisible (false);
+    window.clearContentComponent();
+    editor = nullptr;
+    runMessageLoop (100);
+}
