@@ -76,7 +76,8 @@ public:
 
     LV2UI_Widget widget() const { return reinterpret_cast<LV2UI_Widget> (editor->getWindowHandle()); }
 
-    // The host's value of a port: the editor follows it, and nothing goes back.
+    // The host's value of a port: the editor follows it, and it goes back to the
+    // host only in the one case below.
     void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
     {
         if (format != 0 || size != sizeof (float) || port < lv2::firstControlPort || port >= lv2::enabledPort)
