@@ -4,6 +4,7 @@
 #include "CorvaneIdentity.h"
 #include "HostedFormatTest.h"
 #include "LilvHost.h"
+#include "Lv2Ports.h"
 #include "Parameters.h"
 #include "RealtimeCounters.h"
 
@@ -169,7 +170,7 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
                 {
                     const auto& info = corvane::parameterTable[static_cast<size_t> (index) % corvane::parameterTable.size()];
                     plugin.control (info.id) = info.minimum + (info.maximum - info.minimum) * static_cast<float> (index % 17) / 16.0f;
-                    plugin.control ("enabled") = (index / 6) % 2 == 0 ? 1.0f : 0.0f;
+                    plugin.control (corvane::lv2::enabledSymbol) = (index / 6) % 2 == 0 ? 1.0f : 0.0f;
                 }
 
                 plugin.run (input.getArrayOfReadPointers(), output.getArrayOfWritePointers(), length);
@@ -187,7 +188,7 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
                 sites = check.callSites();
             }
 
-            plugin.control ("enabled") = 1.0f;
+            plugin.control (corvane::lv2::enabledSymbol) = 1.0f;
             runBlock (0, false);
 
             realtime::ScopedRealtimeCheck check;
