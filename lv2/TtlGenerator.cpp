@@ -87,7 +87,7 @@ std::string manifest (const std::string& binary)
     out << "<" << identity::lv2Uri << ":preset1>\n"
         << "    a pset:Preset ;\n"
         << "    lv2:appliesTo <" << identity::lv2Uri << "> ;\n"
-        << "    rdfs:label \"Default\" ;\n"
+        << "    rdfs:label \"" << escaped (programName) << "\" ;\n"
         << "    lv2:port ";
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
