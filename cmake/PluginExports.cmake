@@ -14,12 +14,3 @@ function(corvane_export_only target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
 
-# JUCE writes empty angle brackets for a maker's website and e-mail it was not
-# given, which hosts read as links to the manifest file itself; ours has neither,
-# so the lines go.
-function(corvane_drop_empty_lv2_links target)
-  get_target_property(folder ${target} LIBRARY_OUTPUT_DIRECTORY)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -D "TTL=${folder}/dsp.ttl" -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DropEmptyLv2Links.cmake"
-    VERBATIM)
-endfunction()

@@ -19,6 +19,9 @@ inline constexpr char outputName[] = "Output";
 
 namespace corvane
 {
+// The name of the one program, where a host lists programs by name (VST3, LV2).
+inline constexpr char programName[] = "Default";
+
 // Everything there is to know about one parameter: the processor builds its
 // parameters from these rows, and the ramps, the editor, the tools and the tests
 // read them here rather than keep copies.

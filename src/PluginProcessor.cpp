@@ -66,7 +66,7 @@ void CorvaneAudioProcessor::setCurrentProgram (int) {}
 // programs by name and show an empty one as a fault, so there it is called "Default".
 const juce::String CorvaneAudioProcessor::getProgramName (int)
 {
-    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 ? juce::String ("Default") : juce::String();
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 ? juce::String (corvane::programName) : juce::String();
 }
 
 void CorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}

@@ -277,41 +277,29 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const float inputGain = juce::Decibels::decibelsToGain (smoothedInput.getNextValue());
 
-    // Growing is the only allocation, and only for a block larger than announced.
-    detectorBuffer.setSize (1, numSamples, false, false, true);
-    auto* detector = detectorBuffer.getWritePointer (0);
-
-    // Input trim, before flush-to-zero is switched on, fused with the rectified
-    // mono detector (the mean of the first two trimmed channels).
-    auto* left = buffer.getWritePointer (0);
-    auto* right = numIn >= 2 ? buffer.getWritePointer (1) : nullptr;
-
     for (int channel = 2; channel < numOut; ++channel)
         applyGain (buffer.getWritePointer (channel), numSamples, inputGain);
 
-    if (right != nullptr)
-        trimStereo (left, right, detector, numSamples, inputGain);
-    else
-        trimMono (left, detector, numSamples, inputGain);
+    float slowGain = 0.0f, punchGain = 0.0f, outputGain = 0.0f;
+    {
+        const juce::ScopedNoDenormals noDenormals;
 
-    // Flush-to-zero covers the followers, the shaping and the output trim only.
-    const juce::ScopedNoDenormals noDenormals;
+        // The release ramp steps twice per block, once for each follower, the slow
+        // follower first: with an even ramp length the slow one reaches the target a
+        // block after the fast one.
+        slowEnvelope.attackTime = slowAttackMs;
+        slowEnvelope.releaseTime = smoothedRelease.getNextValue();
+        slowEnvelope.prepareForPlayback (slowEnvelope.sampleRate);
 
-    // The release ramp steps twice per block, once for each follower, the slow
-    // follower first: with an even ramp length the slow one reaches the target a
-    // block after the fast one.
-    slowEnvelope.attackTime = slowAttackMs;
-    slowEnvelope.releaseTime = smoothedRelease.getNextValue();
-    slowEnvelope.prepareForPlayback (slowEnvelope.sampleRate);
+        fastEnvelope.attackTime = fastAttackMs;
+        fastEnvelope.releaseTime = smoothedRelease.getNextValue();
+        fastEnvelope.prepareForPlayback (fastEnvelope.sampleRate);
 
-    fastEnvelope.attackTime = fastAttackMs;
-    fastEnvelope.releaseTime = smoothedRelease.getNextValue();
-    fastEnvelope.prepareForPlayback (fastEnvelope.sampleRate);
-
-    // Every other ramp steps once per block: one gain per block for each trim and scale.
-    const float slowGain = juce::Decibels::decibelsToGain (smoothedSpeed.getNextValue() / 100.0f * speedRangeDb);
-    const float punchGain = juce::Decibels::decibelsToGain (smoothedPunch.getNextValue() / 100.0f * punchRangeDb);
-    const float outputGain = juce::Decibels::decibelsToGain (smoothedOutput.getNextValue());
+        // Every other ramp steps once per block: one gain per block for each trim and scale.
+        slowGain = juce::Decibels::decibelsToGain (smoothedSpeed.getNextValue() / 100.0f * speedRangeDb);
+        punchGain = juce::Decibels::decibelsToGain (smoothedPunch.getNextValue() / 100.0f * punchRangeDb);
+        outputGain = juce::Decibels::decibelsToGain (smoothedOutput.getNextValue());
+    }
 
     // The followers go sample by sample, each a serial chain that sets the pace.
     // Everything else is done four samples at once, one group behind them, so
@@ -320,44 +308,72 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // going through memory on every sample.
     auto fast = fastEnvelope;
     auto slow = slowEnvelope;
+    // Unprepared, the working buffer is sized once here; prepareToPlay sizes it otherwise.
+    if (detectorBuffer.getNumSamples() == 0)
+        detectorBuffer.setSize (1, numSamples, false, false, true);
 
-    // d = max(fast − slow·gSlow, 0)·gPunch, in place of the detector.
-    const auto follow = [&fast, &slow, detector, slowGain, punchGain] (int i) noexcept
+    auto* detector = detectorBuffer.getWritePointer (0);
+
+    // A block longer than the working buffer (announced at preparation) goes through
+    // in pieces that fit it, with this block's gains: every step works sample by
+    // sample, so the pieces give the bits of the whole, and nothing is allocated.
+    const int pieceLength = detectorBuffer.getNumSamples();
+
+    for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
     {
-        float slowValue = detector[i];
-        float fastValue = detector[i];
-        slow.processAudioSample (slowValue);
-        fast.processAudioSample (fastValue);
-        detector[i] = positivePart (fastValue - slowValue * slowGain) * punchGain;
-    };
+        const int length = juce::jmin (pieceLength, numSamples - pieceStart);
 
-    // The shaping factor 2^d, shared by every channel, then each channel.
-    const auto shape = [&buffer, detector, numIn, outputGain] (int from, int count) noexcept
-    {
-        exponentiate (detector + from, count);
+        // Input trim, before flush-to-zero is switched on, fused with the rectified
+        // mono detector (the mean of the first two trimmed channels).
+        auto* left = buffer.getWritePointer (0, pieceStart);
+        auto* right = numIn >= 2 ? buffer.getWritePointer (1, pieceStart) : nullptr;
 
-        for (int channel = 0; channel < numIn; ++channel)
-            shapeAndTrim (buffer.getWritePointer (channel) + from, detector + from, count, outputGain);
-    };
+        if (right != nullptr)
+            trimStereo (left, right, detector, length, inputGain);
+        else
+            trimMono (left, detector, length, inputGain);
 
-    constexpr int group = 4;
-    int i = 0;
+        // Flush-to-zero covers the followers, the shaping and the output trim only.
+        const juce::ScopedNoDenormals noDenormals;
 
-    for (; i + group <= numSamples; i += group)
-    {
-        for (int k = i; k < i + group; ++k)
-            follow (k);
+        // d = max(fast − slow·gSlow, 0)·gPunch, in place of the detector.
+        const auto follow = [&fast, &slow, detector, slowGain, punchGain] (int i) noexcept
+        {
+            float slowValue = detector[i];
+            float fastValue = detector[i];
+            slow.processAudioSample (slowValue);
+            fast.processAudioSample (fastValue);
+            detector[i] = positivePart (fastValue - slowValue * slowGain) * punchGain;
+        };
 
-        if (i > 0)
-            shape (i - group, group);
+        // The shaping factor 2^d, shared by every channel, then each channel.
+        const auto shape = [&buffer, detector, numIn, outputGain, pieceStart] (int from, int count) noexcept
+        {
+            exponentiate (detector + from, count);
+
+            for (int channel = 0; channel < numIn; ++channel)
+                shapeAndTrim (buffer.getWritePointer (channel, pieceStart) + from, detector + from, count, outputGain);
+        };
+
+        constexpr int group = 4;
+        int i = 0;
+
+        for (; i + group <= length; i += group)
+        {
+            for (int k = i; k < i + group; ++k)
+                follow (k);
+
+            if (i > 0)
+                shape (i - group, group);
+        }
+
+        const int unshaped = juce::jmax (0, i - group);
+
+        for (; i < length; ++i)
+            follow (i);
+
+        shape (unshaped, length - unshaped);
     }
-
-    const int unshaped = juce::jmax (0, i - group);
-
-    for (; i < numSamples; ++i)
-        follow (i);
-
-    shape (unshaped, numSamples - unshaped);
 
     fastEnvelope = fast;
     slowEnvelope = slow;

@@ -51,25 +51,39 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedS
     }
 }
 
-TEST (Realtime, ABlockLargerThanAnnouncedIsStillProcessedCorrectly)
+// A block longer than announced goes through in pieces the size of the working
+// buffers, without allocating, and gives the bits of a processor prepared for it.
+TEST (Realtime, ABlockLargerThanAnnouncedNeitherAllocatesNorChangesTheOutput)
 {
     ProcessorHarness harness (2);
     harness.prepare (44100.0, 64);
-    harness.set ({ 90.0f, 10.0f, 40.0f, 0.0f, 0.0f });
+    ProcessorHarness prepared (2);
+    prepared.prepare (44100.0, 1000);
     model::Pipeline reference;
+
+    for (auto* processor : { &harness, &prepared })
+        processor->set ({ 90.0f, 10.0f, 40.0f, 0.0f, 0.0f });
     reference.prepare (44100.0f, harness.currentSettings());
 
     auto actual = drumSignal (2, 64 * 40, 44100.0);
     auto expected = actual;
+    auto whole = actual;
+    juce::MidiBuffer midi;
+
+    for (int start = 0, block = 0; start < static_cast<int> (actual[0].size()); ++block)
     {
-        // Growing the working buffers is the one allocation allowed; seeing it
-        // also shows the counters watch this code path.
+        const int length = std::min (block % 2 == 0 ? 1000 : 67, static_cast<int> (actual[0].size()) - start);
         realtime::ScopedRealtimeCheck check;
-        harness.process (actual, 640);
-        EXPECT_GT (check.counts().allocations, 0);
+        harness.processBlock (actual, start, length, midi);
+        check.stop();
+        ASSERT_EQ (check.counts().total(), 0) << "block of " << length;
+        prepared.processBlock (whole, start, length, midi);
+        start += length;
     }
-    processModel (reference, expected, 640);
+
+    ASSERT_EQ (actual, whole);
+    processModel (reference, expected, 1000);
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < actual[c].size(); ++i)
+        for (size_t i = 0; i < 1000; ++i)
             ASSERT_NEAR (actual[c][i], expected[c][i], 1.0e-6f * std::max (1.0f, std::abs (expected[c][i])));
 }

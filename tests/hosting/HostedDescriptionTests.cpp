@@ -91,10 +91,11 @@ TEST (HostedDescription, Vst3ShowsTheNameAndTheFiveParametersInOrderThenBypass)
     EXPECT_EQ (reference.processor->getBypassParameter(), nullptr);
 }
 
-// LV2 has no parameter order: the plug-in lists its parameters as an RDF set and
-// the framework's host sorts them by URI. It shows its own texts (the plug-in's
-// text conversion is not part of LV2), so the ranges are checked as numbers.
-TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveParametersByUriWithBypass)
+// The host makes a parameter of each LV2 control input port, in port order: the
+// parameter table's, each port's symbol its identifier. It shows its own texts
+// (the plug-in's text conversion is not part of LV2), so the ranges are checked as
+// numbers; the lv2:enabled port becomes the host's bypass.
+TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveControlPortsInOrderWithBypass)
 {
     SKIP_UNLESS_BUILT (Format::lv2);
     PluginHost host;
@@ -103,25 +104,26 @@ TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveParametersByUriWithBypass)
     const Reference reference;
 
     EXPECT_EQ (plugin->getName(), corvane::identity::productName);
-    ASSERT_EQ (plugin->getParameters().size(), 6);
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 6);
 
     for (int i = 0; i < 5; ++i)
     {
         SCOPED_TRACE (identifiers[i]);
         const auto& expected = reference.parameter (i);
-        auto* hosted = parameterNamed (*plugin, expected.getName (100));
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
         ASSERT_NE (hosted, nullptr);
 
-        const auto uri = juce::String (corvane::identity::lv2Uri) + ":" + identifiers[i];
-        EXPECT_TRUE (dynamic_cast<juce::HostedAudioProcessorParameter*> (hosted)->getParameterID().endsWith (uri));
+        EXPECT_EQ (hosted->getName (100), expected.getName (100));
+        EXPECT_EQ (hosted->getParameterID(), "sym:" + juce::String (identifiers[i])); // the host's name for a port
         EXPECT_EQ (hosted->getDefaultValue(), expected.getDefaultValue());
         EXPECT_EQ (hosted->getValue(), expected.getDefaultValue());
         EXPECT_EQ (hosted->getText (0.0f, 100).getFloatValue(), expected.getNormalisableRange().start);
         EXPECT_EQ (hosted->getText (1.0f, 100).getFloatValue(), expected.getNormalisableRange().end);
     }
 
-    // The lv2:enabled port becomes the host's bypass.
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
+    EXPECT_EQ (plugin->getBypassParameter(), parameters[5]);
     EXPECT_EQ (plugin->getBypassParameter()->getName (100), "Bypass");
 }
 

@@ -1,7 +1,10 @@
 // The hosted path as a host's audio thread sees it: no heap traffic once running,
 // and nothing left behind by loading and unloading the plug-in again and again.
 // Allocations are counted in this process, plug-in and wrappers included.
+#include "CorvaneIdentity.h"
 #include "HostedFormatTest.h"
+#include "LilvHost.h"
+#include "Lv2Ports.h"
 #include "Parameters.h"
 #include "RealtimeCounters.h"
 
@@ -131,4 +134,75 @@ TEST_P (HostedRealtime, RepeatedLoadAndUnloadLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedRealtime,
                           testing::Values (FormatCase{ Format::vst3, 1 }, FormatCase{ Format::vst3, 2 }, FormatCase{ Format::lv2, 2 }),
                           formatCaseName);
+
+// The LV2 plug-in as Debian's lilv runs it, on an audio thread of its own: control
+// ports moved on every block, the bypass toggled, blocks beyond the announced size.
+// Neither the wrapper nor the processor allocates, frees or does file I/O there,
+// and with the ports left alone nothing takes a lock either (a moved port reaches
+// the processor as host automation does, through the parameter's listeners and
+// their lock, as in every format).
+TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
+{
+    const auto bundle = artefactFor (Format::lv2);
+
+    if (bundle == juce::File())
+        GTEST_SKIP() << "LV2 is not built in this configuration";
+
+    constexpr int announced = 512, warmUpBlocks = 50, countedBlocks = 300;
+    lilvhost::Plugin plugin (bundle, corvane::identity::lv2Uri, 48000.0, { true, announced, 0 });
+    ASSERT_EQ (plugin.error(), "");
+    plugin.activate();
+
+    const auto input = drumPattern (2, announced * 8, 48000.0);
+    juce::AudioBuffer<float> output (2, announced * 8);
+    realtime::Counts moving, steady;
+    std::vector<realtime::CallSite> sites;
+
+    std::thread audioThread (
+        [&]
+        {
+            auto runBlock = [&] (int index, bool moveControls)
+            {
+                // Every tenth block is four times the announced size.
+                const int length = index % 10 == 9 ? announced * 4 : announced;
+
+                if (moveControls)
+                {
+                    const auto& info = corvane::parameterTable[static_cast<size_t> (index) % corvane::parameterTable.size()];
+                    plugin.control (info.id) = info.minimum + (info.maximum - info.minimum) * static_cast<float> (index % 17) / 16.0f;
+                    plugin.control (corvane::lv2::enabledSymbol) = (index / 6) % 2 == 0 ? 1.0f : 0.0f;
+                }
+
+                plugin.run (input.getArrayOfReadPointers(), output.getArrayOfWritePointers(), length);
+            };
+
+            for (int i = 0; i < warmUpBlocks; ++i)
+                runBlock (i, true);
+
+            {
+                realtime::ScopedRealtimeCheck check;
+                for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
+                    runBlock (i, true);
+                check.stop();
+                moving = check.counts();
+                sites = check.callSites();
+            }
+
+            plugin.control (corvane::lv2::enabledSymbol) = 1.0f;
+            runBlock (0, false);
+
+            realtime::ScopedRealtimeCheck check;
+            for (int i = 0; i < countedBlocks; ++i)
+                runBlock (i, false);
+            check.stop();
+            steady = check.counts();
+        });
+    audioThread.join();
+
+    EXPECT_EQ (moving.allocations + moving.deallocations, 0) << describe (sites);
+    EXPECT_EQ (moving.io, 0) << describe (sites);
+    EXPECT_EQ (steady.total(), 0);
+    // The listeners' locks: proof that the counters see inside the plug-in.
+    EXPECT_GT (moving.locks, 0);
+}
 } // namespace

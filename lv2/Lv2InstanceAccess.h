@@ -1,0 +1,16 @@
+#pragma once
+
+#include <lv2/core/lv2.h>
+
+#include <cstddef>
+#include <optional>
+
+namespace corvane::lv2
+{
+// For the UI, on its own thread, through the host's instance-access feature: the
+// value the plug-in plays for a parameter while the host's port has stayed at
+// portValue since the plug-in last took it, when the two differ. That happens
+// after a restore has set the parameter (a session saved before the plug-in had
+// control ports holds no port values), and the UI then tells the host.
+std::optional<float> valueHeldAgainstPort (LV2_Handle instance, std::size_t parameter, float portValue);
+} // namespace corvane::lv2

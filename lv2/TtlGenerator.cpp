@@ -1,0 +1,215 @@
+// Writes the LV2 bundle's manifest.ttl and dsp.ttl from the parameter table and the
+// port layout. It runs on the build machine and never loads the plug-in, so a cross
+// build describes its plug-in without running foreign code.
+//
+// Usage: corvane-lv2-ttl BUNDLE_FOLDER BINARY_FILE_NAME
+#include "Lv2Ports.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+using namespace corvane;
+
+// A Turtle decimal: always with a point, so readers take it as a number with a
+// fraction rather than an integer.
+std::string decimal (float value)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out.precision (9);
+    out << value;
+    auto text = out.str();
+
+    if (text.find_first_of (".e") == std::string::npos)
+        text += ".0";
+
+    return text;
+}
+
+// The LV2 unit of a unit as the parameter table writes it.
+const char* lv2Unit (const std::string& unit)
+{
+    if (unit == "%")
+        return "units:pc";
+    if (unit == "ms")
+        return "units:ms";
+    if (unit == "dB")
+        return "units:db";
+    return nullptr;
+}
+
+std::string escaped (const std::string& text)
+{
+    std::string out;
+
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+
+    return out;
+}
+
+std::string manifest (const std::string& binary)
+{
+    std::ostringstream out;
+    out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+        << "<" << identity::lv2Uri << ">\n"
+        << "    a lv2:Plugin ;\n"
+           "    lv2:binary <"
+        << binary << "> ;\n"
+        << "    rdfs:seeAlso <dsp.ttl> ;\n"
+        << "    ui:ui <" << lv2::uiUri() << "> .\n\n";
+
+    // The editor, embedded in a window of the host's and kept going by its idle calls.
+    out << "<" << lv2::uiUri() << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    lv2:binary <" << binary << "> ;\n"
+        << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "    lv2:extensionData ui:idleInterface .\n\n";
+
+    // The one program, at the defaults, under the name and address the framework's
+    // client gave it, so that hosts keep listing it and sessions naming it find it.
+    out << "<" << identity::lv2Uri << ":preset1>\n"
+        << "    a pset:Preset ;\n"
+        << "    lv2:appliesTo <" << identity::lv2Uri << "> ;\n"
+        << "    rdfs:label \"" << escaped (programName) << "\" ;\n"
+        << "    lv2:port ";
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        out << (i == 0 ? "[\n" : " , [\n") << "        lv2:symbol \"" << parameterTable[i].id << "\" ;\n"
+            << "        pset:value " << decimal (parameterTable[i].defaultValue) << "\n    ]";
+
+    out << " .\n";
+    return out.str();
+}
+
+std::string dsp()
+{
+    const std::string uri = identity::lv2Uri;
+    std::ostringstream out;
+    out << "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+           "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+           "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+           "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+           "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+           "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+    // The two stereo groups, so that hosts pair the channels.
+    for (const bool input : { true, false })
+        out << "<" << uri << ":" << (input ? "input_group_1" : "output_group_1") << ">\n"
+            << "    a pg:StereoGroup , " << (input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n"
+            << "    lv2:symbol \"" << (input ? "input_group_1" : "output_group_1") << "\" ;\n"
+            << "    lv2:name \"" << (input ? "Input" : "Output") << "\" .\n\n";
+
+    out << "<" << uri << ">\n"
+        << "    a lv2:Plugin , lv2:DynamicsPlugin ;\n"
+        << "    doap:name \"" << escaped (identity::productName) << "\" ;\n"
+        << "    lv2:minorVersion " << identity::versionMinor << " ;\n"
+        << "    lv2:microVersion " << identity::versionPatch << " ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+        << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
+        << "    lv2:extensionData state:interface ;\n"
+        << "    pg:mainInput <" << uri << ":input_group_1> ;\n"
+        << "    pg:mainOutput <" << uri << ":output_group_1> ;\n"
+        << "    lv2:port ";
+
+    std::uint32_t index = 0;
+    const auto beginPort = [&out, &index] (const char* kind)
+    {
+        out << (index == 0 ? "[\n" : " , [\n") << "        a " << kind << " ;\n"
+            << "        lv2:index " << index << " ;\n";
+        ++index;
+    };
+
+    for (const auto& port : lv2::audioPorts)
+    {
+        beginPort (port.isInput ? "lv2:AudioPort , lv2:InputPort" : "lv2:AudioPort , lv2:OutputPort");
+        out << "        lv2:symbol \"" << port.symbol << "\" ;\n"
+            << "        lv2:name \"" << port.name << "\" ;\n"
+            << "        pg:group <" << uri << ":" << (port.isInput ? "input_group_1" : "output_group_1") << "> ;\n"
+            << "        lv2:designation pg:" << port.channel << "\n    ]";
+    }
+
+    for (const auto& info : parameterTable)
+    {
+        beginPort ("lv2:ControlPort , lv2:InputPort");
+        out << "        lv2:symbol \"" << info.id << "\" ;\n"
+            << "        lv2:name \"" << escaped (info.name) << "\" ;\n"
+            << "        lv2:default " << decimal (info.defaultValue) << " ;\n"
+            << "        lv2:minimum " << decimal (info.minimum) << " ;\n"
+            << "        lv2:maximum " << decimal (info.maximum);
+
+        // Whole steps (the release time's milliseconds) are whole numbers to the host too.
+        if (info.interval == 1.0f)
+            out << " ;\n        lv2:portProperty lv2:integer";
+
+        if (const auto* unit = lv2Unit (info.unit))
+            out << " ;\n        units:unit " << unit;
+
+        out << "\n    ]";
+    }
+
+    beginPort ("lv2:ControlPort , lv2:InputPort");
+    out << "        lv2:symbol \"" << lv2::enabledSymbol << "\" ;\n"
+        << "        lv2:name \"Enabled\" ;\n"
+        << "        lv2:designation lv2:enabled ;\n"
+        << "        lv2:default 1 ;\n"
+        << "        lv2:minimum 0 ;\n"
+        << "        lv2:maximum 1 ;\n"
+        << "        lv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI\n    ]";
+
+    beginPort ("lv2:ControlPort , lv2:OutputPort");
+    out << "        lv2:symbol \"" << lv2::latencySymbol << "\" ;\n"
+        << "        lv2:name \"Latency\" ;\n"
+        << "        lv2:designation lv2:latency ;\n"
+        << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+        << "        units:unit units:frame\n    ] .\n";
+
+    if (index != lv2::numPorts)
+        throw std::logic_error ("the port layout and the description disagree");
+
+    return out.str();
+}
+
+bool write (const std::string& path, const std::string& text)
+{
+    std::ofstream file (path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+
+    if (!file)
+        std::cerr << "corvane-lv2-ttl: cannot write " << path << "\n";
+
+    return static_cast<bool> (file);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::cerr << "Usage: corvane-lv2-ttl BUNDLE_FOLDER BINARY_FILE_NAME\n";
+        return 2;
+    }
+
+    const std::string folder = argv[1];
+    return write (folder + "/manifest.ttl", manifest (argv[2])) && write (folder + "/dsp.ttl", dsp()) ? 0 : 1;
+}

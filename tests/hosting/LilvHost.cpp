@@ -1,0 +1,361 @@
+#include "LilvHost.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace lilvhost
+{
+namespace
+{
+// The lilv functions this host calls, from Debian's library.
+struct Lilv
+{
+#define CORVANE_LILV_FUNCTIONS(X)                                                                                                          \
+    X (lilv_world_new)                                                                                                                     \
+    X (lilv_world_free)                                                                                                                    \
+    X (lilv_world_load_bundle)                                                                                                             \
+    X (lilv_world_get_all_plugins)                                                                                                         \
+    X (lilv_plugins_get_by_uri)                                                                                                            \
+    X (lilv_new_uri)                                                                                                                       \
+    X (lilv_node_free)                                                                                                                     \
+    X (lilv_node_as_string)                                                                                                                \
+    X (lilv_plugin_get_num_ports)                                                                                                          \
+    X (lilv_plugin_get_port_by_index)                                                                                                      \
+    X (lilv_plugin_get_port_ranges_float)                                                                                                  \
+    X (lilv_port_get_symbol)                                                                                                               \
+    X (lilv_port_is_a)                                                                                                                     \
+    X (lilv_plugin_instantiate)                                                                                                            \
+    X (lilv_instance_free)                                                                                                                 \
+    X (lilv_state_new_from_instance)                                                                                                       \
+    X (lilv_state_new_from_string)                                                                                                         \
+    X (lilv_state_restore)                                                                                                                 \
+    X (lilv_state_to_string)                                                                                                               \
+    X (lilv_state_free)                                                                                                                    \
+    X (lilv_free)
+
+#define CORVANE_LILV_POINTER(name) decltype (&::name) name = nullptr;
+    CORVANE_LILV_FUNCTIONS (CORVANE_LILV_POINTER)
+
+    Lilv()
+    {
+        library = dlopen ("liblilv-0.so.0", RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+            throw std::runtime_error (std::string ("cannot open Debian's lilv: ") + dlerror());
+
+#define CORVANE_LILV_LOOKUP(name)                                                                                                          \
+    name = reinterpret_cast<decltype (&::name)> (dlsym (library, #name));                                                                  \
+    if (name == nullptr)                                                                                                                   \
+        throw std::runtime_error ("lilv lacks " #name);
+        CORVANE_LILV_FUNCTIONS (CORVANE_LILV_LOOKUP)
+    }
+
+    void* library = nullptr;
+};
+
+const Lilv& lilv()
+{
+    static const Lilv loaded;
+    return loaded;
+}
+
+// URIDs as a host hands them out: any thread, never on the audio path.
+class UridMap
+{
+public:
+    UridMap()
+    {
+        mapFeature.handle = this;
+        mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->map (uri); };
+        unmapFeature.handle = this;
+        unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<UridMap*> (handle)->unmap (urid); };
+    }
+
+    LV2_URID map (const char* uri)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto [position, added] = ids.emplace (uri, static_cast<LV2_URID> (uris.size() + 1));
+
+        if (added)
+            uris.push_back (&position->first);
+
+        return position->second;
+    }
+
+    const char* unmap (LV2_URID urid)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return urid >= 1 && urid <= uris.size() ? uris[urid - 1]->c_str() : nullptr;
+    }
+
+    LV2_URID_Map mapFeature{};
+    LV2_URID_Unmap unmapFeature{};
+
+private:
+    std::mutex mutex;
+    std::map<std::string, LV2_URID> ids;
+    std::vector<const std::string*> uris;
+};
+} // namespace
+
+struct Plugin::Impl
+{
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    LilvInstance* instance = nullptr;
+    UridMap urids;
+    std::int32_t maximumBlock = 0, nominalBlock = 0;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature{ LV2_URID__map, nullptr }, unmapFeature{ LV2_URID__unmap, nullptr },
+        optionsFeature{ LV2_OPTIONS__options, nullptr };
+    std::vector<const LV2_Feature*> features;
+
+    std::vector<std::string> symbols;
+    std::vector<float> values;
+    std::vector<bool> isControlInput, isAudio, isInput;
+    std::vector<Range> ranges;
+    std::vector<std::uint32_t> audioInputs, audioOutputs;
+
+    // What lilv's port-value callbacks get to see.
+    struct StateAccess
+    {
+        Impl* impl;
+        LV2_URID floatType;
+    };
+
+    // The port's index, or -1 when the plug-in has no port of that symbol.
+    int find (const std::string& symbol) const
+    {
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (symbols[i] == symbol)
+                return static_cast<int> (i);
+
+        return -1;
+    }
+
+    size_t indexOf (const std::string& symbol) const
+    {
+        const auto index = find (symbol);
+
+        if (index < 0)
+            throw std::out_of_range ("no port " + symbol);
+
+        return static_cast<size_t> (index);
+    }
+
+    ~Impl()
+    {
+        if (instance != nullptr)
+            lilv().lilv_instance_free (instance);
+        if (world != nullptr)
+            lilv().lilv_world_free (world);
+    }
+};
+
+Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, const HostOffer& offer) : impl (std::make_unique<Impl>())
+{
+    try
+    {
+        const auto& l = lilv();
+        auto& s = *impl;
+        s.world = l.lilv_world_new();
+
+        auto* bundleUri = l.lilv_new_uri (s.world, ("file://" + bundle.getFullPathName().toStdString() + "/").c_str());
+        l.lilv_world_load_bundle (s.world, bundleUri);
+        l.lilv_node_free (bundleUri);
+
+        auto* pluginUri = l.lilv_new_uri (s.world, uri);
+        s.plugin = l.lilv_plugins_get_by_uri (l.lilv_world_get_all_plugins (s.world), pluginUri);
+        l.lilv_node_free (pluginUri);
+
+        if (s.plugin == nullptr)
+        {
+            failure = std::string ("no plug-in ") + uri + " in " + bundle.getFullPathName().toStdString();
+            return;
+        }
+
+        auto* controlClass = l.lilv_new_uri (s.world, LV2_CORE__ControlPort);
+        auto* audioClass = l.lilv_new_uri (s.world, LV2_CORE__AudioPort);
+        auto* inputClass = l.lilv_new_uri (s.world, LV2_CORE__InputPort);
+        const auto numPorts = l.lilv_plugin_get_num_ports (s.plugin);
+        std::vector<float> minima (numPorts), maxima (numPorts), defaults (numPorts);
+        l.lilv_plugin_get_port_ranges_float (s.plugin, minima.data(), maxima.data(), defaults.data());
+
+        for (std::uint32_t i = 0; i < numPorts; ++i)
+        {
+            const auto* port = l.lilv_plugin_get_port_by_index (s.plugin, i);
+            s.symbols.push_back (l.lilv_node_as_string (l.lilv_port_get_symbol (s.plugin, port)));
+            const bool input = l.lilv_port_is_a (s.plugin, port, inputClass);
+            const bool audio = l.lilv_port_is_a (s.plugin, port, audioClass);
+            s.isInput.push_back (input);
+            s.isAudio.push_back (audio);
+            s.isControlInput.push_back (input && l.lilv_port_is_a (s.plugin, port, controlClass));
+            s.ranges.push_back ({ minima[i], maxima[i], defaults[i] });
+            s.values.push_back (std::isnan (defaults[i]) ? 0.0f : defaults[i]);
+
+            if (audio)
+                (input ? s.audioInputs : s.audioOutputs).push_back (i);
+        }
+
+        l.lilv_node_free (controlClass);
+        l.lilv_node_free (audioClass);
+        l.lilv_node_free (inputClass);
+
+        if (offer.features)
+        {
+            s.mapFeature.data = &s.urids.mapFeature;
+            s.unmapFeature.data = &s.urids.unmapFeature;
+            s.maximumBlock = offer.maximumBlockLength;
+            s.nominalBlock = offer.nominalBlockLength;
+            const auto intType = s.urids.map (LV2_ATOM__Int);
+
+            if (s.maximumBlock > 0)
+                s.options.push_back ({ LV2_OPTIONS_INSTANCE, 0, s.urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), intType,
+                                       &s.maximumBlock });
+            if (s.nominalBlock > 0)
+                s.options.push_back ({ LV2_OPTIONS_INSTANCE, 0, s.urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (std::int32_t),
+                                       intType, &s.nominalBlock });
+
+            s.options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+            s.optionsFeature.data = s.options.data();
+            s.features = { &s.mapFeature, &s.unmapFeature, &s.optionsFeature };
+        }
+
+        s.features.push_back (nullptr);
+        s.instance = l.lilv_plugin_instantiate (s.plugin, sampleRate, s.features.data());
+
+        if (s.instance == nullptr)
+        {
+            failure = "the plug-in refused to instantiate";
+            return;
+        }
+
+        for (std::uint32_t i = 0; i < numPorts; ++i)
+            if (!s.isAudio[i])
+                lilv_instance_connect_port (s.instance, i, &s.values[i]);
+    }
+    catch (const std::exception& e)
+    {
+        failure = e.what();
+    }
+}
+
+Plugin::~Plugin()
+{
+    if (impl->instance != nullptr)
+        lilv_instance_deactivate (impl->instance);
+}
+
+float& Plugin::control (const std::string& symbol) { return impl->values[impl->indexOf (symbol)]; }
+
+Plugin::Range Plugin::range (const std::string& symbol) const { return impl->ranges[impl->indexOf (symbol)]; }
+
+std::vector<std::string> Plugin::symbols() const { return impl->symbols; }
+
+void Plugin::activate() { lilv_instance_activate (impl->instance); }
+
+void Plugin::run (const float* const* in, float* const* out, int numSamples)
+{
+    auto& s = *impl;
+
+    for (size_t channel = 0; channel < s.audioInputs.size(); ++channel)
+    {
+        // The ports take non-const buffers; an LV2 plug-in never writes its inputs.
+        lilv_instance_connect_port (s.instance, s.audioInputs[channel], const_cast<float*> (in[channel]));
+        lilv_instance_connect_port (s.instance, s.audioOutputs[channel], out[channel]);
+    }
+
+    lilv_instance_run (s.instance, static_cast<std::uint32_t> (numSamples));
+}
+
+juce::AudioBuffer<float> Plugin::render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes,
+                                         const std::function<void (int)>& beforeBlock)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    const int total = input.getNumSamples();
+
+    for (int start = 0, block = 0; start < total; ++block)
+    {
+        const int length = juce::jmin (blockSizes[static_cast<size_t> (block) % blockSizes.size()], total - start);
+
+        if (beforeBlock)
+            beforeBlock (block);
+
+        const float* in[] = { input.getReadPointer (0, start), input.getReadPointer (1, start) };
+        float* out[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+        run (in, out, length);
+        start += length;
+    }
+
+    return output;
+}
+
+std::string Plugin::saveState()
+{
+    const auto& l = lilv();
+    auto& s = *impl;
+    Impl::StateAccess access{ &s, s.urids.map (LV2_ATOM__Float) };
+
+    const auto getValue = [] (const char* symbol, void* user, std::uint32_t* size, std::uint32_t* type) -> const void*
+    {
+        auto& a = *static_cast<Impl::StateAccess*> (user);
+        const auto index = a.impl->find (symbol);
+
+        if (index < 0 || !a.impl->isControlInput[static_cast<size_t> (index)])
+            return nullptr;
+
+        *size = sizeof (float);
+        *type = a.floatType;
+        return &a.impl->values[static_cast<size_t> (index)];
+    };
+
+    auto* state = l.lilv_state_new_from_instance (s.plugin, s.instance, &s.urids.mapFeature, nullptr, nullptr, nullptr, nullptr, getValue,
+                                                  &access, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, s.features.data());
+
+    if (state == nullptr)
+        return {};
+
+    auto* text = l.lilv_state_to_string (s.world, &s.urids.mapFeature, &s.urids.unmapFeature, state, "urn:corvane:test:session", nullptr);
+    std::string result = text != nullptr ? text : "";
+    l.lilv_free (text);
+    l.lilv_state_free (state);
+    return result;
+}
+
+bool Plugin::restoreState (const std::string& text)
+{
+    const auto& l = lilv();
+    auto& s = *impl;
+    auto* state = l.lilv_state_new_from_string (s.world, &s.urids.mapFeature, text.c_str());
+
+    if (state == nullptr)
+        return false;
+
+    Impl::StateAccess access{ &s, s.urids.map (LV2_ATOM__Float) };
+    const auto setValue = [] (const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t type)
+    {
+        // A session may name ports an earlier build had (the framework's free-wheeling port).
+        auto& a = *static_cast<Impl::StateAccess*> (user);
+        const auto index = a.impl->find (symbol);
+
+        if (index >= 0 && type == a.floatType && size == sizeof (float))
+            std::memcpy (&a.impl->values[static_cast<size_t> (index)], value, sizeof (float));
+    };
+
+    l.lilv_state_restore (state, s.instance, setValue, &access, 0, s.features.data());
+    l.lilv_state_free (state);
+    return true;
+}
+} // namespace lilvhost

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A small LV2 host on Debian's lilv (liblilv-0), as the command-line hosts and
+// most LV2 hosts use it: the plug-in's control ports are plain floats, audio is
+// handed over in blocks of any size, the state is saved and restored as lilv saves
+// a session's. lilv is opened at run time, because the test binaries also link
+// the framework, which carries a copy of lilv of its own.
+namespace lilvhost
+{
+// What the host offers at instantiation.
+struct HostOffer
+{
+    bool features = true;       // URID map and unmap, the options
+    int maximumBlockLength = 0; // buf-size options; 0: not offered
+    int nominalBlockLength = 0;
+};
+
+class Plugin
+{
+public:
+    Plugin (const juce::File& bundle, const char* uri, double sampleRate, const HostOffer& offer = {});
+    ~Plugin();
+
+    // Empty when the plug-in loaded and instantiated; else why not.
+    const std::string& error() const noexcept { return failure; }
+
+    // The value of a control port, by symbol (input or output).
+    float& control (const std::string& symbol);
+    // The port's minimum, maximum and default from the bundle's description.
+    struct Range
+    {
+        float minimum, maximum, defaultValue;
+    };
+    Range range (const std::string& symbol) const;
+    std::vector<std::string> symbols() const;
+
+    void activate();
+    // One call of run(): stereo in, stereo out, the buffers held by the caller.
+    void run (const float* const* in, float* const* out, int numSamples);
+
+    // Runs input through the plug-in, cycling through the block sizes;
+    // beforeBlock(index) runs before each block (to move the controls).
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes,
+                                     const std::function<void (int)>& beforeBlock = {});
+
+    // The plug-in's state and control values as lilv writes them into a session.
+    std::string saveState();
+    bool restoreState (const std::string& text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::string failure;
+};
+} // namespace lilvhost

@@ -1,0 +1,279 @@
+// The LV2 plug-in in Debian's lilv, as LV2 hosts run it: its control ports are
+// the parameter table, any block size gives the in-process output bit for bit, and
+// a session's state (one saved now, and one saved by the framework's LV2 client
+// that earlier builds used) restores into a fresh instance.
+#include "CorvaneIdentity.h"
+#include "HostedPlugin.h"
+#include "LilvHost.h"
+#include "Lv2Ports.h"
+#include "Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace hosting;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Plain values by parameter, as a host writes them to the ports.
+using Settings = std::map<corvane::ParameterIndex, float>;
+
+const Settings busy{ { corvane::punchIndex, 60.0f },
+                     { corvane::speedIndex, 30.0f },
+                     { corvane::releaseIndex, 80.0f },
+                     { corvane::inputIndex, 3.0f },
+                     { corvane::outputIndex, -2.0f } };
+
+// Written by Corvane 1.3.0's LV2 from the framework's client, hosted by lilv, with
+// punch 62.5, speed 33, release 120 ms, input 3.5 dB and output -9.25 dB set
+// through its parameter messages: a session saved before the wrapper of our own.
+const Settings framework{ { corvane::punchIndex, 62.5f },
+                          { corvane::speedIndex, 33.0f },
+                          { corvane::releaseIndex, 120.0f },
+                          { corvane::inputIndex, 3.5f },
+                          { corvane::outputIndex, -9.25f } };
+
+juce::File bundle() { return artefactFor (Format::lv2); }
+
+#define SKIP_UNLESS_LV2_BUILT()                                                                                                            \
+    if (bundle() == juce::File())                                                                                                          \
+    GTEST_SKIP() << "LV2 is not built in this configuration"
+
+std::unique_ptr<lilvhost::Plugin> load (const lilvhost::HostOffer& offer = { true, 512, 0 })
+{
+    auto plugin = std::make_unique<lilvhost::Plugin> (bundle(), corvane::identity::lv2Uri, sampleRate, offer);
+    EXPECT_EQ (plugin->error(), "");
+    return plugin->error().empty() ? std::move (plugin) : nullptr;
+}
+
+void setPorts (lilvhost::Plugin& plugin, const Settings& settings)
+{
+    for (const auto& [index, value] : settings)
+        plugin.control (corvane::parameterInfo (index).id) = value;
+}
+
+// The in-process processor, prepared for the largest block it is given, so that it
+// processes every block whole.
+struct InProcess
+{
+    explicit InProcess (int largestBlock) { EXPECT_TRUE (prepare (*processor, juce::AudioChannelSet::stereo(), sampleRate, largestBlock)); }
+
+    void set (const Settings& settings)
+    {
+        for (const auto& [index, value] : settings)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[static_cast<int> (index)]);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+    }
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes,
+                                     const std::function<bool (int)>& beforeBlock = {})
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0, block = 0; start < input.getNumSamples(); ++block)
+        {
+            const int length = juce::jmin (blockSizes[static_cast<size_t> (block) % blockSizes.size()], input.getNumSamples() - start);
+            const bool bypassed = beforeBlock ? beforeBlock (block) : false;
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, length);
+
+            if (bypassed)
+                processor->processBlockBypassed (view, midi);
+            else
+                processor->processBlock (view, midi);
+
+            start += length;
+        }
+
+        return output;
+    }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }
+
+    std::unique_ptr<juce::AudioProcessor> processor{ createPluginFilter() };
+};
+
+void expectIdentical (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
+{
+    const auto difference = firstDifference (expected, actual);
+    EXPECT_EQ (difference.sample, -1) << "first difference: channel " << difference.channel << ", sample " << difference.sample
+                                      << ": in-process " << difference.expected << ", lilv " << difference.actual;
+}
+
+juce::AudioBuffer<float> drums() { return drumPattern (2, juce::roundToInt (sampleRate * 0.9), sampleRate); }
+
+juce::String fixture (const char* name) { return juce::File (CORVANE_HOSTING_FIXTURES).getChildFile (name).loadFileAsString(); }
+} // namespace
+
+TEST (LilvHosted, PortsAreTheParameterTableThenBypassAndLatency)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<std::string> expected;
+    for (const auto& port : corvane::lv2::audioPorts)
+        expected.push_back (port.symbol);
+    for (const auto& info : corvane::parameterTable)
+        expected.push_back (info.id);
+    expected.push_back (corvane::lv2::enabledSymbol);
+    expected.push_back (corvane::lv2::latencySymbol);
+    EXPECT_EQ (plugin->symbols(), expected);
+
+    for (const auto& info : corvane::parameterTable)
+    {
+        SCOPED_TRACE (info.id);
+        const auto range = plugin->range (info.id);
+        EXPECT_EQ (range.minimum, info.minimum);
+        EXPECT_EQ (range.maximum, info.maximum);
+        EXPECT_EQ (range.defaultValue, info.defaultValue);
+    }
+
+    EXPECT_EQ (plugin->range (corvane::lv2::enabledSymbol).defaultValue, 1.0f);
+
+    plugin->control (corvane::lv2::latencySymbol) = -1.0f;
+    plugin->activate();
+    plugin->render (drums(), { 256 });
+    EXPECT_EQ (plugin->control (corvane::lv2::latencySymbol), 0.0f);
+}
+
+// Control ports moved between blocks, the host's bypass for a stretch, blocks from
+// one sample to 8192 and beyond what the host announced (or with nothing
+// announced): always the bits of the in-process processor handed each block whole.
+TEST (LilvHosted, AnyBlockSizeGivesTheInProcessOutput)
+{
+    SKIP_UNLESS_LV2_BUILT();
+
+    const struct
+    {
+        const char* name;
+        std::vector<int> blocks;
+        lilvhost::HostOffer offer;
+    } cases[] = {
+        { "single samples", { 1 }, { true, 512, 0 } },
+        { "ragged", { 7, 64, 1000, 3, 255 }, { true, 1000, 0 } },
+        { "512 as announced", { 512 }, { true, 512, 512 } },
+        { "8192 as announced", { 8192 }, { true, 8192, 0 } },
+        { "larger than announced", { 4096, 512, 5000 }, { true, 512, 0 } },
+        { "usual size only", { 256, 3000 }, { true, 0, 256 } },
+        { "no options", { 10000, 17 }, { true, 0, 0 } },
+        { "no features at all", { 512, 9000 }, { false, 0, 0 } },
+    };
+
+    const auto input = drums();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const std::map<int, Settings> automation{
+            { 0, busy },
+            { 3, { { corvane::punchIndex, 100.0f }, { corvane::releaseIndex, 300.0f } } },
+            { 7, { { corvane::speedIndex, 0.0f }, { corvane::inputIndex, -24.0f }, { corvane::outputIndex, 24.0f } } },
+            { 9, { { corvane::punchIndex, 12.34f }, { corvane::releaseIndex, 5.0f }, { corvane::inputIndex, 7.77f } } },
+        };
+        const auto bypassed = [] (int block) { return block >= 4 && block < 6; };
+
+        auto plugin = load (c.offer);
+        ASSERT_NE (plugin, nullptr);
+        plugin->activate();
+        const auto actual = plugin->render (input, c.blocks,
+                                            [&] (int block)
+                                            {
+                                                if (const auto found = automation.find (block); found != automation.end())
+                                                    setPorts (*plugin, found->second);
+                                                plugin->control (corvane::lv2::enabledSymbol) = bypassed (block) ? 0.0f : 1.0f;
+                                            });
+
+        InProcess reference (*std::max_element (c.blocks.begin(), c.blocks.end()));
+        const auto expected = reference.render (input, c.blocks,
+                                                [&] (int block)
+                                                {
+                                                    if (const auto found = automation.find (block); found != automation.end())
+                                                        reference.set (found->second);
+                                                    return bypassed (block);
+                                                });
+        expectIdentical (expected, actual);
+        EXPECT_GT (firstDifference (input, expected).sample, -1) << "the settings should change the signal";
+    }
+}
+
+// lilv saves the ports and the state block into the session; a fresh instance
+// restored from it plays as the in-process processor with those settings, and the
+// block is the one the other formats store.
+TEST (LilvHosted, SavedSessionRestoresIntoAFreshInstance)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    const auto input = drums();
+    std::string session;
+    {
+        auto original = load();
+        ASSERT_NE (original, nullptr);
+        original->activate();
+        setPorts (*original, busy);
+        original->render (input, { 512 });
+        session = original->saveState();
+    }
+
+    InProcess reference (512);
+    reference.set (busy);
+    EXPECT_NE (session.find (reference.state().toBase64Encoding().toStdString()), std::string::npos) << session;
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    ASSERT_TRUE (restored->restoreState (session));
+
+    for (const auto& [index, value] : busy)
+        EXPECT_EQ (restored->control (corvane::parameterInfo (index).id), value) << corvane::parameterInfo (index).id;
+
+    restored->activate();
+    expectIdentical (reference.render (input, { 512 }), restored->render (input, { 512 }));
+}
+
+// A session from the framework's client has no values for the control ports, only
+// its state block: the settings come back from the block, the ports the host left
+// at their defaults do not undo them, and a port the host moves afterwards applies.
+TEST (LilvHosted, SessionSavedByTheFrameworkClientRestoresItsSettings)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    const auto session = fixture ("framework-client-session.ttl");
+    ASSERT_TRUE (session.contains (":StateString"));
+    const auto input = drums();
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    ASSERT_TRUE (restored->restoreState (session.toStdString()));
+    restored->activate();
+
+    InProcess reference (512);
+    reference.set (framework);
+    const auto laterPunch = Settings{ { corvane::punchIndex, 10.0f } };
+
+    const auto actual = restored->render (input, { 512 },
+                                          [&] (int block)
+                                          {
+                                              if (block == 20)
+                                                  setPorts (*restored, laterPunch);
+                                          });
+    const auto expected = reference.render (input, { 512 },
+                                            [&] (int block)
+                                            {
+                                                if (block == 20)
+                                                    reference.set (laterPunch);
+                                                return false;
+                                            });
+    expectIdentical (expected, actual);
+
+    // Saved again, the session holds the block of the settings in use.
+    EXPECT_NE (restored->saveState().find (reference.state().toBase64Encoding().toStdString()), std::string::npos);
+}
