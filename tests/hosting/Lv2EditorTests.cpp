@@ -5,7 +5,7 @@
 #include "EditorLayout.h"
 #include "HostedPlugin.h"
 #include "Parameters.h"
-#include "XErrors.h"
+#include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
     if (artefactFor (Format::lv2) == juce::File())
         GTEST_SKIP() << "LV2 is not built in this configuration";
 
-    installTolerantXErrorHandler();
+    testsupport::installTolerantXErrorHandler();
     PluginHost host;
     juce::String error;
     auto plugin = host.load (Format::lv2, 44100.0, 512, error);
@@ -138,7 +138,7 @@ TEST (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues)
     if (artefactFor (Format::lv2) == juce::File())
         GTEST_SKIP() << "LV2 is not built in this configuration";
 
-    installTolerantXErrorHandler();
+    testsupport::installTolerantXErrorHandler();
     PluginHost host;
     juce::String error;
     auto plugin = host.load (Format::lv2, 44100.0, 512, error);
