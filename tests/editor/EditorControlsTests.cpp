@@ -1,20 +1,5 @@
 #include "EditorHarness.h"
 
-namespace
-{
-enum
-{
-    punch,
-    speed,
-    release
-};
-enum
-{
-    input,
-    output
-};
-} // namespace
-
 TEST (EditorControls, WindowIsAFixed800By400)
 {
     EditorHarness h;

@@ -9,17 +9,6 @@
 
 namespace
 {
-enum
-{
-    punch,
-    speed,
-    release
-};
-enum
-{
-    input,
-    output
-};
 
 juce::AccessibilityValueInterface& valueInterface (juce::Component& control)
 {

@@ -7,6 +7,19 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Indices for EditorHarness::knob and EditorHarness::box.
+enum KnobIndex
+{
+    punch,
+    speed,
+    release
+};
+enum BoxIndex
+{
+    input,
+    output
+};
+
 // A processor with its editor open, and the ways a person meets it: what the
 // window shows (a snapshot at scale 1), clicks, drags and typing.
 class EditorHarness
