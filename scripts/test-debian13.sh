@@ -43,8 +43,9 @@ step() { # name command...
   echo "== $name: $((SECONDS - start)) s"
 }
 
-step "debootstrap $suite" debootstrap --variant=minbase --include=ca-certificates,git,make,sudo \
-  "$suite" "$target" "$mirror" >"$dir/debootstrap.log"
+quietly() { "$@" >"$dir/debootstrap.log"; }
+step "debootstrap $suite" quietly debootstrap --variant=minbase --include=ca-certificates,git,make,sudo \
+  "$suite" "$target" "$mirror"
 cat >"$target/etc/apt/sources.list" <<SOURCES
 deb $mirror $suite main
 deb $mirror $suite-updates main
