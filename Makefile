@@ -43,21 +43,24 @@ check-sanitizers: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan
 
-# libFuzzer over the saved-state reader, in a clang build with ASan and UBSan over the
-# whole program; runs FUZZ_SECONDS and prints the executions. New inputs and crash
-# reproducers stay in $(FUZZ_DIR); the committed seeds in tests/fuzz/corpus are only read.
+# libFuzzer over the saved-state reader and over the audio readers the renderer uses,
+# in a clang build with ASan and UBSan over the whole program; runs each for
+# FUZZ_SECONDS and prints the executions. New inputs and crash reproducers stay in
+# $(FUZZ_DIR); the committed seeds in tests/fuzz/corpus and tests/fuzz/audio-corpus
+# are only read.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_FUZZ=ON \
 	  -DCORVANE_SANITIZE=fuzzer-no-link,address,undefined \
 	  -DCORVANE_BUILD_PLUGIN=OFF -DCORVANE_BUILD_TOOLS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target state_fuzzer
-	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_SEED)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target state_fuzzer audio_fuzzer audio_fuzz_seeds
+	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) state $(FUZZ_SECONDS) $(FUZZ_SEED)
+	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) audio $(FUZZ_SECONDS) $(FUZZ_SEED)
 
-# The test suite's run: short, and with a fixed seed so that it does not turn up a
-# different finding on each run; `make fuzz` explores afresh each time.
+# The test suite's run: short (10 s each), and with a fixed seed so that it does not
+# turn up a different finding on each run; `make fuzz` explores afresh each time.
 fuzz-short:
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20 FUZZ_SEED=1
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10 FUZZ_SEED=1
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2

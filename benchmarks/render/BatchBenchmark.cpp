@@ -25,7 +25,7 @@ void writeOneShot (const juce::File& file, int index)
     }
 
     juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
     const auto writer = corvane::render::createWriter ({ &wav, 24, 0 }, stream, rate, 2);
     writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
 }

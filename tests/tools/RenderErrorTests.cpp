@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P (
                        cut.replaceWithData (bytes.getData(), 20);
                        return paths (cut, f.out);
                    },
-                   1, "not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged" },
+                   1, "no audio found in" },
         ErrorCase{ "FourChannels",
                    [] (Fixture& f)
                    {

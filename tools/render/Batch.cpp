@@ -38,8 +38,9 @@ bool isInside (const juce::File& inner, const juce::File& outer) { return inner 
 
 juce::int64 lengthOf (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr ? reader->lengthInSamples : 0;
+    const auto opened = InputAudio::open (formats, file);
+    const auto* input = std::get_if<std::unique_ptr<InputAudio>> (&opened);
+    return input != nullptr ? (*input)->length() : 0;
 }
 
 juce::var levelsJson (const Levels& levels)
@@ -158,6 +159,11 @@ BatchSummary runBatch (const std::vector<FileJob>& jobs, const Options& options,
         for (auto folder = file.getParentDirectory(); !folder.isDirectory(); folder = folder.getParentDirectory())
             createdFolders.insert (folder.getFullPathName());
 
+        // Outermost first, so an interrupt removes the innermost first.
+        for (const auto& folder : createdFolders)
+            if (!juce::File (folder).isDirectory())
+                interrupts::noteFolderMade (juce::File (folder));
+
         file.getParentDirectory().createDirectory();
     };
 
@@ -179,8 +185,10 @@ BatchSummary runBatch (const std::vector<FileJob>& jobs, const Options& options,
 
             if (outcome.exitCode != exitOk)
                 say ("failed: " + quoted (job.input) + ": " + outcome.error);
-            else if (const auto warning = clippingWarning (outcome.report); warning.isNotEmpty())
-                say (warning);
+            else
+                for (const auto& warning : { outcome.report.inputWarning, clippingWarning (outcome.report) })
+                    if (warning.isNotEmpty())
+                        say (warning);
 
             summary.outcomes[i] = std::move (outcome);
         }
@@ -264,6 +272,13 @@ juce::String reportJson (const std::vector<FileJob>& jobs, const BatchSummary& s
         if (ok)
         {
             entry->setProperty ("durationSeconds", r.inputAudio.seconds());
+            // The samples per channel the header declares (null where it declares
+            // none) and those the file holds, which are what was rendered.
+            entry->setProperty ("declaredFrames", r.inputCheck.declaredFrames >= 0 ? juce::var (r.inputCheck.declaredFrames) : juce::var());
+            entry->setProperty ("presentFrames", r.inputCheck.presentFrames);
+            entry->setProperty ("streamed", r.inputCheck.streamed);
+            entry->setProperty ("endsEarly", r.inputCheck.endsEarly);
+            entry->setProperty ("warning", r.inputWarning.isNotEmpty() ? juce::var (r.inputWarning) : juce::var());
             entry->setProperty ("sampleRate", r.inputAudio.sampleRate);
             entry->setProperty ("channels", r.inputAudio.numChannels);
             entry->setProperty ("in", levelsJson (r.inLevels));
@@ -286,13 +301,17 @@ std::optional<Failure> writeTextFile (const juce::File& file, const juce::String
     const PendingFile pending (file);
     auto stream = pending.open();
 
-    if (stream == nullptr || !stream->writeText (text, false, false, "\n") || (stream->flush(), stream->getStatus().failed()))
-        return Failure{ exitFailed, "cannot write " + quoted (file) };
+    if (stream == nullptr || !stream->openedOk())
+        return Failure{ exitFailed, "cannot write " + quoted (file) + (stream != nullptr ? ": " + stream->getStatus().getErrorMessage() : juce::String()) };
+
+    if (!stream->writeText (text, false, false, "\n") || (stream->flush(), stream->getStatus().failed()) ||
+        (pending.temporaryFile().existsAsFile() && pending.temporaryFile().getSize() < stream->getPosition()))
+        return Failure{ exitFailed, "cannot write " + quoted (file) + ": " + writeFailureReason (*stream) };
 
     stream.reset();
 
-    if (!pending.commit())
-        return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (file) };
+    if (const auto result = pending.commit(); result.failed())
+        return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (file) + ": " + result.getErrorMessage() };
 
     return {};
 }

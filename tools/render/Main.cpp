@@ -1,5 +1,6 @@
 #include "Batch.h"
 #include "CorvaneIdentity.h"
+#include "Interrupts.h"
 #include "Renderer.h"
 
 #include <juce_events/juce_events.h>
@@ -78,8 +79,9 @@ int renderOne (const corvane::render::Options& options)
 
     std::cout << formatReport (outcome.report) << std::flush;
 
-    if (const auto warning = clippingWarning (outcome.report); warning.isNotEmpty())
-        say (warning);
+    for (const auto& warning : { outcome.report.inputWarning, clippingWarning (outcome.report) })
+        if (warning.isNotEmpty())
+            say (warning);
 
     if (options.reportJson != juce::File())
     {
@@ -107,8 +109,9 @@ int renderMany (const corvane::render::Options& options)
     if (jobs.empty())
         return fail (exitFailed, "no .wav, .aif, .aiff, .flac or .ogg files found in the inputs");
 
-    if (!options.outDir.isDirectory() && !options.outDir.createDirectory())
-        return fail (exitFailed, "cannot create the output folder " + quoted (options.outDir));
+    if (!options.outDir.isDirectory())
+        if (const auto made = options.outDir.createDirectory(); made.failed())
+            return fail (exitFailed, "cannot create the output folder " + quoted (options.outDir) + ": " + made.getErrorMessage());
 
     BatchSummary summary;
     {
@@ -128,6 +131,9 @@ int renderMany (const corvane::render::Options& options)
 int main (int argc, char** argv)
 {
     using namespace corvane::render;
+
+    // Before any thread starts: they all inherit the blocked signals.
+    interrupts::install();
 
     // The framework's XML parser asks the C library whether a non-ASCII character
     // is a letter, which in the default "C" locale none is: a saved state naming an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interrupts.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -26,17 +27,58 @@ bool sameFile (const juce::File& a, const juce::File& b);
 juce::String shortFormatName (const juce::String& formatName);
 
 // A file that appears under its name only when the whole render has succeeded;
-// until then it is a hidden temporary beside its target, removed on failure.
+// until then it is a hidden temporary beside its target, removed on failure, and
+// on an interrupt (Interrupts.h).
 class PendingFile
 {
 public:
     explicit PendingFile (const juce::File& target) : temporary (target, juce::TemporaryFile::useHiddenFile) {}
 
     std::unique_ptr<juce::FileOutputStream> open() const;
-    bool commit() const { return temporary.overwriteTargetFileWithTemporary(); }
+    // Renames the finished temporary over the target; fails with the system's reason.
+    juce::Result commit() const;
+    juce::File temporaryFile() const { return temporary.getFile(); }
 
 private:
+    // Declared first, so it is forgotten only after the temporary has been deleted.
+    mutable interrupts::Registration registration;
     juce::TemporaryFile temporary;
+};
+
+// What went wrong writing to stream, in the system's words ("No space left on
+// device"). A write that came up short leaves no reason behind, so one more byte
+// is written to ask for it: call this only on a file that is being given up.
+juce::String writeFailureReason (juce::FileOutputStream& stream);
+
+// The stream an audio writer is given for a file the renderer keeps hold of: the
+// writer deletes only this when it goes, and every write, those it makes while
+// closing included, reaches the file and is accounted for.
+class WriterStream : public juce::OutputStream
+{
+public:
+    struct Account
+    {
+        bool failed = false;   // a write returned false
+        juce::int64 end = 0;   // how far into the file the writes went
+    };
+
+    WriterStream (juce::FileOutputStream& f, Account& a) : file (f), account (a) {}
+
+    void flush() override { file.flush(); }
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const bool written = file.write (data, numBytes);
+        account.failed = account.failed || !written;
+        account.end = std::max (account.end, file.getPosition());
+        return written;
+    }
+
+private:
+    juce::FileOutputStream& file;
+    Account& account;
 };
 
 std::optional<Failure> checkInput (const juce::File& input);
@@ -64,6 +106,6 @@ std::variant<OutputFormat, Failure> chooseOutputFormat (juce::AudioFormatManager
 juce::String outputExtensionFor (const juce::File& input, bool keepFormat);
 
 // Takes the stream over when it succeeds.
-std::unique_ptr<juce::AudioFormatWriter> createWriter (const OutputFormat& chosen, std::unique_ptr<juce::FileOutputStream>& stream,
+std::unique_ptr<juce::AudioFormatWriter> createWriter (const OutputFormat& chosen, std::unique_ptr<juce::OutputStream>& stream,
                                                        double sampleRate, int numChannels);
 } // namespace corvane::render

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "GainPlot.h"
+#include "InputAudio.h"
 #include "ProcessorSetup.h"
 #include "RenderFiles.h"
 
@@ -10,14 +11,15 @@ namespace corvane::render
 {
 namespace
 {
-AudioDescription describe (const juce::AudioFormatReader& reader)
+AudioDescription describe (const InputAudio& input)
 {
+    const auto& reader = input.reader();
     return { shortFormatName (reader.getFormatName()),
-             static_cast<int> (reader.bitsPerSample),
+             input.check().validBits,
              reader.usesFloatingPointData,
              static_cast<int> (reader.numChannels),
              reader.sampleRate,
-             reader.lengthInSamples };
+             input.length() };
 }
 
 double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
@@ -79,17 +81,13 @@ private:
                                     outputs[i].second + " " + quoted (outputs[i].first) + " is the same file as the " + outputs[j].second };
         }
 
-        reader.reset (formats.createReaderFor (job.input));
+        auto opened = InputAudio::open (formats, job.input);
 
-        if (reader == nullptr)
-            return Failure{ exitFailed, "cannot decode " + quoted (job.input) + ": not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged" };
+        if (const auto* problem = std::get_if<InputProblem> (&opened))
+            return Failure{ exitFailed, problem->describe (quoted (job.input)) };
 
-        if (reader->numChannels > 2)
-            return Failure{ exitFailed, quoted (job.input) + " has " + juce::String (reader->numChannels) +
-                                            " channels; Corvane processes mono or stereo only" };
-
-        if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
-            return Failure{ exitFailed, "cannot decode " + quoted (job.input) + ": its header is damaged" };
+        input = std::move (std::get<std::unique_ptr<InputAudio>> (opened));
+        reader = &input->reader();
 
         auto format = chooseOutputFormat (formats, job.input, job.output, options.keepFormat, *reader);
 
@@ -108,18 +106,21 @@ private:
 
     std::optional<Failure> openOutputs()
     {
-        const auto cannotWrite = [] (const juce::File& target) {
-            return Failure{ exitFailed, "cannot write into folder " + quoted (target.getParentDirectory()) };
+        const auto cannotWrite = [] (const juce::File& target, const std::unique_ptr<juce::FileOutputStream>& stream)
+        {
+            const auto reason = stream != nullptr ? stream->getStatus().getErrorMessage() : juce::String ("interrupted");
+            return Failure{ exitFailed, "cannot write into folder " + quoted (target.getParentDirectory()) +
+                                            (reason.isNotEmpty() ? ": " + reason : juce::String()) };
         };
 
         audioFile.emplace (job.output);
-        auto stream = audioFile->open();
+        audioStream = audioFile->open();
 
-        if (stream == nullptr)
-            return cannotWrite (job.output);
+        if (audioStream == nullptr || !audioStream->openedOk())
+            return cannotWrite (job.output, audioStream);
 
         const int numChannels = static_cast<int> (reader->numChannels);
-        audioStream = stream.get();
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WriterStream> (*audioStream, audioAccount);
         writer = createWriter (outputFormat, stream, reader->sampleRate, numChannels);
 
         if (writer == nullptr)
@@ -130,15 +131,15 @@ private:
         if (job.plot != juce::File())
         {
             plotFile.emplace (job.plot);
-            if ((plotStream = plotFile->open()) == nullptr)
-                return cannotWrite (job.plot);
+            if ((plotStream = plotFile->open()) == nullptr || !plotStream->openedOk())
+                return cannotWrite (job.plot, plotStream);
         }
 
         if (job.stateOut != juce::File())
         {
             stateFile.emplace (job.stateOut);
-            if ((stateStream = stateFile->open()) == nullptr)
-                return cannotWrite (job.stateOut);
+            if ((stateStream = stateFile->open()) == nullptr || !stateStream->openedOk())
+                return cannotWrite (job.stateOut, stateStream);
         }
 
         return {};
@@ -174,8 +175,8 @@ private:
         constexpr float probeScale = 0x1p-60f;
         juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize), probe (numChannels, blockSize);
         juce::MidiBuffer midi;
-        Analysis analysis (reader->lengthInSamples, job.plot != juce::File() ? plotColumns : 0);
-        const auto total = reader->lengthInSamples;
+        Analysis analysis (input->length(), job.plot != juce::File() ? plotColumns : 0);
+        const auto total = input->length();
         const double started = now();
         double processing = 0.0;
 
@@ -201,7 +202,7 @@ private:
         {
             const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
 
-            if (!reader->read (block.getArrayOfWritePointers(), numChannels, position, n))
+            if (!input->read (block.getArrayOfWritePointers(), numChannels, position, n))
                 return Failure{ exitFailed, "reading " + quoted (job.input) + " failed at " +
                                                 juce::String (static_cast<double> (position) / sampleRate, 3) + " s" };
 
@@ -225,7 +226,7 @@ private:
                                n);
 
             if (!writer->writeFromAudioSampleBuffer (view, 0, n))
-                return Failure{ exitFailed, "writing " + quoted (job.output) + " failed (is the disk full?)" };
+                return writeFailed();
 
             if (progress)
                 progress (position + n, total);
@@ -233,16 +234,19 @@ private:
 
         processor.releaseResources();
         trimsProbe.releaseResources();
-        // The writer owns the stream; ask it for write errors while it still exists.
-        audioStream->flush();
-        const bool written = audioStream->getStatus().wasOk();
+        // The writer's last frames and final header go out as it closes; then every
+        // byte written must be in the file.
         writer.reset();
-        audioStream = nullptr;
+        audioStream->flush();
+
+        // (A temporary that has gone, its folder removed, fails when it is moved into place.)
+        const auto temporary = audioFile->temporaryFile();
+        if (audioAccount.failed || audioStream->getStatus().failed() || (temporary.existsAsFile() && temporary.getSize() < audioAccount.end))
+            return writeFailed();
+
+        audioStream.reset();
         report.wallSeconds = now() - started;
         report.processSeconds = processing;
-
-        if (!written)
-            return Failure{ exitFailed, "writing " + quoted (job.output) + " failed (is the disk full?)" };
 
         fillReport (analysis);
 
@@ -254,6 +258,11 @@ private:
 
     juce::String prerollText() const { return describePreroll (report.prerollSeconds); }
 
+    Failure writeFailed() const
+    {
+        return Failure{ exitFailed, "writing " + quoted (job.output) + " failed: " + writeFailureReason (*audioStream) };
+    }
+
     void fillReport (const Analysis& analysis)
     {
         report.input = job.input;
@@ -261,7 +270,9 @@ private:
         report.plot = job.plot;
         report.stateOut = job.stateOut;
         report.outputClips = outputFormat.storesIntegers();
-        report.inputAudio = describe (*reader);
+        report.inputAudio = describe (*input);
+        report.inputCheck = input->check();
+        report.inputWarning = lengthWarning (job.input.getFileName(), input->check(), reader->sampleRate);
         report.outputAudio = report.inputAudio;
         report.outputAudio.format = shortFormatName (outputFormat.format->getFormatName());
         report.outputAudio.bitsPerSample = outputFormat.bitsPerSample;
@@ -288,7 +299,7 @@ private:
             const auto image = [&]
             {
                 const std::scoped_lock lock (plotDrawing);
-                return drawGainPlot (analysis, reader->sampleRate, reader->lengthInSamples, text);
+                return drawGainPlot (analysis, reader->sampleRate, input->length(), text);
             }();
             juce::PNGImageFormat png;
 
@@ -296,7 +307,7 @@ private:
             plotStream->flush();
 
             if (!written || plotStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the plot " + quoted (job.plot) + " failed" };
+                return Failure{ exitFailed, "writing the plot " + quoted (job.plot) + " failed: " + writeFailureReason (*plotStream) };
 
             plotStream.reset();
         }
@@ -309,7 +320,7 @@ private:
             stateStream->flush();
 
             if (stateStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the state " + quoted (job.stateOut) + " failed" };
+                return Failure{ exitFailed, "writing the state " + quoted (job.stateOut) + " failed: " + writeFailureReason (*stateStream) };
 
             stateStream.reset();
         }
@@ -323,8 +334,9 @@ private:
                                                                                { &plotFile, job.plot },
                                                                                { &stateFile, job.stateOut } };
         for (const auto& [file, target] : pending)
-            if (file->has_value() && !(*file)->commit())
-                return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (target) };
+            if (file->has_value())
+                if (const auto result = (*file)->commit(); result.failed())
+                    return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (target) + ": " + result.getErrorMessage() };
 
         return {};
     }
@@ -334,12 +346,15 @@ private:
     const ProgressCallback& progress;
     juce::AudioFormatManager formats;
     CorvaneAudioProcessor processor, trimsProbe;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputAudio> input;
+    juce::AudioFormatReader* reader = nullptr; // input's
     OutputFormat outputFormat;
-    // Declared before the streams and the writer, so these close their files first.
+    // Declared before the streams and the writer, so these close their files first;
+    // the writer, which writes into audioStream as it closes, goes before that.
     std::optional<PendingFile> audioFile, plotFile, stateFile;
+    std::unique_ptr<juce::FileOutputStream> audioStream;
+    WriterStream::Account audioAccount;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* audioStream = nullptr; // owned by the writer
     std::unique_ptr<juce::FileOutputStream> plotStream, stateStream;
     Report report;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Analysis.h"
+#include "InputAudio.h"
 #include "RenderOptions.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ enum ExitCode
 struct AudioDescription
 {
     juce::String format; // "WAV", "FLAC", ...
-    int bitsPerSample = 0;
+    int bitsPerSample = 0; // valid bits, as the file declares them
     bool floatingPoint = false;
     int numChannels = 0;
     double sampleRate = 0.0;
@@ -32,7 +33,9 @@ struct Report
 {
     juce::File input, output, plot, stateOut;
     bool outputClips = false; // integer samples: beyond full scale is cut off
-    AudioDescription inputAudio, outputAudio;
+    AudioDescription inputAudio, outputAudio; // inputAudio.numSamples: the samples present
+    InputCheck inputCheck;                    // declared and present length, streamed, ending early
+    juce::String inputWarning;                // lengthWarning(), when the header and the audio disagree
     juce::String settings;
     float outputTrimDb = 0.0f;
     int blockSize = 0;

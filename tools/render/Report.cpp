@@ -76,7 +76,11 @@ juce::String formatReport (const Report& r)
     text << corvane::identity::productName << " " << corvane::identity::versionString << ": " << r.input.getFileName() << " -> "
          << r.output.getFileName() << "\n"
          << "  input     " << r.inputAudio.toString() << ", " << juce::String (seconds, 3) << " s (" << r.inputAudio.numSamples
-         << " samples)\n"
+         << " samples"
+         << (r.inputCheck.streamed || r.inputCheck.endsEarly
+                 ? "; the header declares " + juce::String (std::max<juce::int64> (r.inputCheck.declaredFrames, 0))
+                 : juce::String())
+         << ")\n"
          << "  output    " << r.outputAudio.toString() << "\n"
          << "  settings  " << r.settings << "; block " << r.blockSize << describePreroll (r.prerollSeconds) << "\n\n";
 

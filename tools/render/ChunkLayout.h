@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// What the chunks of a WAV (RIFF, RF64) or AIFF (AIFF, AIFF-C) file say, and what
+// the file really holds. The framework's readers (JUCE 7.0.5's) believe the header:
+// a data size left at 0 or 0xFFFFFFFF by a streaming writer, or one that runs past
+// the end of a cut-off file, makes them refuse the file or pad it with silence for
+// hours; valid bits below the container size come out as silence; a metadata chunk
+// claiming 4 GB makes them allocate 4 GB, and their metadata parsers read past the
+// end of some chunks. So the renderer walks the chunks itself and either refuses
+// the file with a reason or gives the framework's reader a clean header of its own
+// (format and data chunks only) followed by the audio the file really holds
+// (repairedStream). The samples are decoded by the framework exactly as before:
+// a file it read right reads to the same bits.
+namespace corvane::render
+{
+struct ChunkLayout
+{
+    enum class Kind
+    {
+        notThisFormat, // no RIFF/RF64 WAVE or FORM AIFF/AIFC header at all
+        wav,
+        rf64,
+        aiff,
+        aifc
+    };
+
+    Kind kind = Kind::notThisFormat;
+
+    // Empty when the audio can be read right; otherwise why not ("64-bit float
+    // samples are not supported ...", "the file has no data chunk").
+    juce::String refusal;
+    bool noAudio = false; // the refusal is that there is no audio at all
+
+    // The sample format (from "fmt " or COMM).
+    int formatTag = 0; // WAV only: 1 PCM, 3 float, 0xFFFE extensible
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    int validBits = 0;     // as declared
+    int containerBits = 0; // what each sample occupies: 8, 16, 24 or 32
+    bool floatingPoint = false;
+    juce::uint32 aiffCompression = 0; // AIFF-C compression type, as the four bytes read big-endian
+
+    // The audio data.
+    juce::int64 dataStart = 0;      // file offset of the first sample
+    juce::int64 declaredFrames = 0; // as the header declares them
+    juce::int64 presentFrames = 0;  // whole frames actually in the file (never more than declared, unless streamed)
+    bool streamed = false;          // size fields left unset (0 or all ones) by a streaming writer
+
+    int bytesPerFrame() const { return numChannels * containerBits / 8; }
+
+    // AIFF: the COMM chunk's body as found (the repaired header copies the sample
+    // rate from it as stored).
+    juce::MemoryBlock formatBody;
+};
+
+ChunkLayout inspectWav (juce::InputStream& stream);
+ChunkLayout inspectAiff (juce::InputStream& stream);
+
+// A header of our own for a layout that can be read (no refusal), followed by the
+// layout's present frames read from file: what the framework's reader is given
+// instead of the file.
+std::unique_ptr<juce::InputStream> repairedStream (const ChunkLayout& layout, std::unique_ptr<juce::InputStream> file);
+} // namespace corvane::render

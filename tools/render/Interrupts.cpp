@@ -1,0 +1,182 @@
+#include "Interrupts.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if JUCE_WINDOWS
+#include <io.h>
+#else
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
+namespace corvane::render::interrupts
+{
+namespace
+{
+struct Registry
+{
+    std::mutex lock;
+    std::map<juce::uint64, juce::File> files; // the temporaries being written
+    std::vector<juce::File> folders;          // folders made for outputs, outermost first
+    juce::uint64 nextKey = 1;
+    bool interrupted = false;
+};
+
+// Never destroyed: a signal may arrive while the program is exiting.
+Registry& registry()
+{
+    static auto* instance = new Registry();
+    return *instance;
+}
+
+const char* nameOf (int signalNumber)
+{
+    switch (signalNumber)
+    {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+#ifdef SIGHUP
+        case SIGHUP:
+            return "SIGHUP";
+#endif
+        default:
+            return "a signal";
+    }
+}
+
+void writeToStderr (const std::string& text)
+{
+#if JUCE_WINDOWS
+    _write (2, text.data(), static_cast<unsigned int> (text.size()));
+#else
+    for (size_t done = 0; done < text.size();)
+    {
+        const auto n = ::write (STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t> (n);
+    }
+#endif
+}
+
+// Runs on an ordinary thread (the one waiting for signals), so it may lock, allocate
+// and call the framework. It keeps the lock until the process ends: from here on
+// no temporary file can be created.
+[[noreturn]] void cleanUpAndExit (int signalNumber)
+{
+    auto& r = registry();
+    r.lock.lock();
+    r.interrupted = true;
+
+    int removed = 0;
+    for (const auto& [key, file] : r.files)
+        if (file.existsAsFile() && file.deleteFile())
+            ++removed;
+
+    for (auto folder = r.folders.rbegin(); folder != r.folders.rend(); ++folder)
+        if (folder->isDirectory() && folder->getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            folder->deleteFile();
+
+    std::string line;
+#if !JUCE_WINDOWS
+    if (isatty (STDERR_FILENO) != 0)
+        line = "\r" + std::string (60, ' ') + "\r"; // over the progress bar
+#endif
+    line += std::string ("corvane-render: interrupted by ") + nameOf (signalNumber) + ": " +
+            (removed == 0 ? std::string ("no unfinished file was left")
+                          : std::to_string (removed) + (removed == 1 ? " unfinished file" : " unfinished files") + " removed") +
+            "; outputs already finished are kept\n";
+    writeToStderr (line);
+    std::_Exit (128 + signalNumber);
+}
+
+#if JUCE_WINDOWS
+void onSignal (int signalNumber) { cleanUpAndExit (signalNumber); }
+#endif
+} // namespace
+
+void install()
+{
+#if JUCE_WINDOWS
+    // The C runtime calls these on a thread of its own for Ctrl-C and Ctrl-Break.
+    std::signal (SIGINT, onSignal);
+    std::signal (SIGTERM, onSignal);
+    std::signal (SIGBREAK, onSignal);
+#else
+    sigset_t watched;
+    sigemptyset (&watched);
+
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        // One the parent told us to ignore (nohup, a background job) stays ignored.
+        struct sigaction current = {};
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+
+        sigaddset (&watched, signalNumber);
+    }
+
+    pthread_sigmask (SIG_BLOCK, &watched, nullptr);
+
+    std::thread (
+        [watched]
+        {
+            int signalNumber = 0;
+            while (sigwait (&watched, &signalNumber) != 0)
+            {
+            }
+            cleanUpAndExit (signalNumber);
+        })
+        .detach();
+#endif
+}
+
+Registration::~Registration()
+{
+    if (key != 0)
+    {
+        auto& r = registry();
+        const std::scoped_lock guard (r.lock);
+        r.files.erase (key);
+    }
+}
+
+Registration& Registration::operator= (Registration&& other) noexcept
+{
+    if (this != &other)
+    {
+        Registration old (std::exchange (key, std::exchange (other.key, 0)));
+    }
+    return *this;
+}
+
+Registration createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream)
+{
+    auto& r = registry();
+    const std::scoped_lock guard (r.lock);
+    stream.reset();
+
+    if (r.interrupted)
+        return {};
+
+    const auto key = r.nextKey++;
+    r.files.emplace (key, file);
+    stream = std::make_unique<juce::FileOutputStream> (file);
+    return Registration (key);
+}
+
+void noteFolderMade (const juce::File& folder)
+{
+    auto& r = registry();
+    const std::scoped_lock guard (r.lock);
+    r.folders.push_back (folder);
+}
+} // namespace corvane::render::interrupts
