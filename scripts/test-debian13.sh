@@ -25,15 +25,16 @@ security=${security:-http://deb.debian.org/debian-security}
 "$repo/scripts/install-deps.sh" debootstrap
 
 mounts=(proc sys dev dev/pts dev/shm)
+# Every layer, innermost first: removing the root must never reach through a mount.
 unmount() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    mountpoint -q "$target/${mounts[i]}" && umount -l "$target/${mounts[i]}"
+    while mountpoint -q "$target/${mounts[i]}"; do umount -l "$target/${mounts[i]}"; done
   done
   return 0
 }
 trap unmount EXIT
 unmount
-rm -rf "$target"
+rm -rf --one-file-system "$target"
 
 step() { # name command...
   local name=$1 start=$SECONDS
