@@ -6,8 +6,8 @@
 # private apt configuration; the system's is never touched).
 #   windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
 # The versions fetched are written to BUILD_DIR/deps/versions. A stamp keyed on the
-# recipe (this script, the list, the toolchain) and on those versions skips the work
-# when nothing changed; a rebuild gives byte-identical archives.
+# recipe (this script, the list, the toolchain) and on the versions the archive
+# lists skips the work when nothing changed; a rebuild gives byte-identical archives.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,28 +40,40 @@ if ! apt-get "${apt_opts[@]}" update; then
   fi
   exit 1
 fi
-: >"$work/versions.new"
+# What the archive lists for each package, newest first; the stamp is keyed on it.
+: >"$work/offered"
 for name in "${names[@]}"; do
-  version=$(apt-cache "${apt_opts[@]}" showsrc --only-source "$name" | awk '/^Version:/ { print $2 }' |
-    sort -V | tail -n 1)
-  [ -n "$version" ] || { echo "windows deps: the archive serves no source package $name" >&2; exit 1; }
-  echo "$name $version" >>"$work/versions.new"
+  offered=$(apt-cache "${apt_opts[@]}" showsrc --only-source "$name" | awk '/^Version:/ { print $2 }' | sort -Vru | tr '\n' ' ')
+  [ -n "$offered" ] || { echo "windows deps: the archive serves no source package $name" >&2; exit 1; }
+  echo "$name $offered" >>"$work/offered"
 done
-mv "$work/versions.new" "$work/versions"
 
-recipe=$(cat "$0" "$root/windows/deps.list" "$toolchain" "$work/versions" | sha256sum | cut -d' ' -f1)
-if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
+recipe=$(cat "$0" "$root/windows/deps.list" "$toolchain" "$work/offered" | sha256sum | cut -d' ' -f1)
+if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ] && [ -f "$work/versions" ]; then
   exit 0
 fi
-version_of() { awk -v name="$1" '$1 == name { print $2 }' "$work/versions"; }
 
+# The newest version that can be fetched: an index may list a version (a security
+# update, say) before every mirror serves its files.
 src=$work/src
 rm -rf "$src"
 mkdir -p "$src"
-pins=()
-for name in "${names[@]}"; do pins+=("$name=$(version_of "$name")"); done
-echo "windows deps: fetching ${pins[*]}"
-(cd "$src" && apt-get "${apt_opts[@]}" source "${pins[@]}" >/dev/null)
+: >"$work/versions.new"
+for name in "${names[@]}"; do
+  fetched=""
+  for version in $(awk -v name="$name" '$1 == name { $1 = ""; print }' "$work/offered"); do
+    if (cd "$src" && apt-get "${apt_opts[@]}" source "$name=$version" >"$work/fetch.log" 2>&1); then
+      fetched=$version
+      break
+    fi
+    echo "windows deps: $name $version is listed but cannot be fetched; trying the next one" >&2
+  done
+  [ -n "$fetched" ] || { cat "$work/fetch.log" >&2; echo "windows deps: no version of $name can be fetched" >&2; exit 1; }
+  echo "$name $fetched" >>"$work/versions.new"
+done
+mv "$work/versions.new" "$work/versions"
+echo "windows deps: fetched $(tr '\n' ' ' <"$work/versions")"
+version_of() { awk -v name="$1" '$1 == name { print $2 }' "$work/versions"; }
 srcdir() { # name version -> the unpacked tree
   local upstream=${2#*:}
   echo "$src/$1-${upstream%-*}"
