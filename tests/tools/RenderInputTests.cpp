@@ -336,8 +336,9 @@ TEST (RenderInputReport, JsonGivesDeclaredAndPresentFrames)
         EXPECT_EQ (static_cast<bool> (entry["endsEarly"]), expected[i].endsEarly) << i;
         EXPECT_EQ (static_cast<bool> (entry["streamed"]), expected[i].streamed) << i;
         EXPECT_EQ (entry["warning"].isVoid(), !(expected[i].endsEarly || expected[i].streamed)) << i;
-        EXPECT_EQ (readAudio (out.getChildFile (entry["input"].toString().fromLastOccurrenceOf ("/", false, false))).samples.getNumSamples(),
-                   expected[i].present);
+        // The report spells paths the system's way: backslashes on Windows.
+        const auto name = entry["input"].toString().replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+        EXPECT_EQ (readAudio (out.getChildFile (name)).samples.getNumSamples(), expected[i].present);
     }
 }
 
