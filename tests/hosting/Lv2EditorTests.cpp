@@ -62,17 +62,28 @@ struct GestureCount : juce::AudioProcessorParameter::Listener
 };
 } // namespace
 
-TEST (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
+// The built LV2 loaded in the framework's host and prepared for stereo at 44.1 kHz.
+class HostedLv2Editor : public ::testing::Test
 {
-    if (artefactFor (Format::lv2) == juce::File())
-        GTEST_SKIP() << "LV2 is not built in this configuration";
+protected:
+    void SetUp() override
+    {
+        if (artefactFor (Format::lv2) == juce::File())
+            GTEST_SKIP() << "LV2 is not built in this configuration";
 
-    testsupport::installTolerantXErrorHandler();
+        testsupport::installTolerantXErrorHandler();
+        juce::String error;
+        plugin = host.load (Format::lv2, 44100.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
+    }
+
     PluginHost host;
-    juce::String error;
-    auto plugin = host.load (Format::lv2, 44100.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
+{
     auto* punch = parameterNamed (*plugin, punchName);
     ASSERT_NE (punch, nullptr);
     GestureCount gestures;
@@ -133,17 +144,8 @@ TEST (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
 // block only, so after the restore the host's ports stay at their defaults while
 // the plug-in plays the session. Opening the editor shows the session's values
 // and hands them to the host, which then shows them too.
-TEST (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues)
+TEST_F (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues)
 {
-    if (artefactFor (Format::lv2) == juce::File())
-        GTEST_SKIP() << "LV2 is not built in this configuration";
-
-    testsupport::installTolerantXErrorHandler();
-    PluginHost host;
-    juce::String error;
-    auto plugin = host.load (Format::lv2, 44100.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
 
     const auto session = juce::File (CORVANE_HOSTING_FIXTURES).getChildFile ("framework-client-session.ttl").loadFileAsString();
     ASSERT_TRUE (session.isNotEmpty());
