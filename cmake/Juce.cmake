@@ -27,8 +27,10 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   find_path(CORVANE_WINDOWS_CODEC_INCLUDE_DIR jpegint.h REQUIRED)
   target_include_directories(corvane_juce_system_libs INTERFACE "${CORVANE_WINDOWS_CODEC_INCLUDE_DIR}")
   target_compile_definitions(corvane_juce_system_libs INTERFACE FLAC__NO_DLL)
-elseif(NOT CMAKE_CROSSCOMPILING)
-  find_package(JUCE CONFIG REQUIRED)
+else()
+  if(NOT CMAKE_CROSSCOMPILING)
+    find_package(JUCE CONFIG REQUIRED)
+  endif()
   # Debian strips JUCE's bundled zlib, PNG, JPEG, FLAC and Ogg Vorbis code;
   # the system libraries stand in for them.
   find_package(PkgConfig REQUIRED)

@@ -12,12 +12,13 @@
 // so that the per-sample loop around it keeps its state in registers: a library
 // call there makes every register live across it go through memory.
 //
-// Where std::exp2 is glibc's (x86-64), this is glibc's algorithm with its table
-// and polynomial: 2^(k/32) from a table times a cubic in the remainder, in double
-// precision. glibc builds it twice, with and without fused multiply-adds, and the
-// two agree on every float below 128; this version, without fusion, therefore
-// matches whichever one glibc picks for the processor. Arguments of 128 and more,
-// and non-finite ones, go to std::exp2 itself. Elsewhere std::exp2 is used as is.
+// Where std::exp2 is glibc's (x86-64 and aarch64), this is glibc's algorithm with
+// its table and polynomial: 2^(k/32) from a table times a cubic in the remainder,
+// in double precision. glibc builds it with or without fused multiply-adds,
+// depending on the processor, and the two agree on every float below 128; this
+// version, without fusion, therefore matches glibc on both, and so both
+// architectures give the same bits. Arguments of 128 and more, and non-finite
+// ones, go to std::exp2 itself. Elsewhere std::exp2 is used as is.
 // tests/dsp/Exp2Tests.cpp compares the two over every non-negative float.
 //
 // Credit: the table of 2^(i/32) and the three polynomial coefficients are those of
@@ -31,8 +32,7 @@
 // fused multiply-adds; the build switches contraction off (-ffp-contract=off).
 namespace shaping
 {
-#if defined(__GLIBC__) && defined(__x86_64__)
-#define CORVANE_EXP2_SSE2 1
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
 constexpr bool exp2IsInline = true;
 
 namespace detail
@@ -79,6 +79,8 @@ inline float exp2 (float x) noexcept
     return static_cast<float> (y);
 }
 
+#if defined(__x86_64__)
+#define CORVANE_EXP2_SSE2 1
 // Four at once, the same arithmetic lane by lane (two doubles to a register).
 inline __m128 exp2 (__m128 x) noexcept
 {
@@ -115,6 +117,7 @@ inline __m128 exp2 (__m128 x) noexcept
 
     return _mm_movelh_ps (half (_mm_cvtps_pd (x)), half (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
 }
+#endif
 #else
 constexpr bool exp2IsInline = false;
 
