@@ -3,6 +3,7 @@
 // (compare and select, subtract, multiply, add) that no exact implementation can
 // shorten; everything else can at best hide under it.
 
+#include "DrumSignals.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 
@@ -17,18 +18,10 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-std::vector<std::vector<float>> drums (int channels, int samples)
+// Decaying noise bursts every 1/8 s, the same on every channel.
+juce::AudioBuffer<float> drums (int channels, int samples)
 {
-    std::vector<std::vector<float>> signal (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (samples)));
-    juce::Random random (7);
-    for (int i = 0; i < samples; ++i)
-    {
-        const int hit = i % 6000;
-        const float value = std::exp (-static_cast<float> (hit) / 1500.0f) * (random.nextFloat() * 2.0f - 1.0f) * 0.8f;
-        for (auto& channel : signal)
-            channel[static_cast<size_t> (i)] = value;
-    }
-    return signal;
+    return corvane::signals::noiseBursts (channels, samples, 6000, 1500.0f, 0.8f, 7, corvane::signals::NoiseChannels::shared);
 }
 
 enum class Material
@@ -58,7 +51,7 @@ void processorCase (benchmark::State& state, int channels, int block, Material m
         for (int start = 0; start + block <= length; start += block)
         {
             for (int c = 0; c < channels; ++c)
-                buffer.copyFrom (c, 0, source[static_cast<size_t> (c)].data() + start, block);
+                buffer.copyFrom (c, 0, source, c, start, block);
             processor.processBlock (buffer, midi);
         }
 
@@ -68,7 +61,7 @@ void processorCase (benchmark::State& state, int channels, int block, Material m
         for (int c = 0; c < channels; ++c)
         {
             if (material == Material::drums)
-                buffer.copyFrom (c, 0, source[static_cast<size_t> (c)].data() + position, block);
+                buffer.copyFrom (c, 0, source, c, position, block);
             else
                 buffer.clear (c, 0, block);
         }
@@ -86,8 +79,8 @@ void limitCase (benchmark::State& state, int block)
     const int length = 48000;
     const auto source = drums (2, length);
     std::vector<float> detector (static_cast<size_t> (length));
-    for (size_t i = 0; i < detector.size(); ++i)
-        detector[i] = std::abs ((source[1][i] + source[0][i]) * 0.5f);
+    for (int i = 0; i < length; ++i)
+        detector[static_cast<size_t> (i)] = std::abs ((source.getSample (1, i) + source.getSample (0, i)) * 0.5f);
 
     const auto rateHz = static_cast<float> (rate);
     const float slowAttack = follower::coefficientFor (20.0f, rateHz);

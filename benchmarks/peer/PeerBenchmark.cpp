@@ -4,6 +4,7 @@
 // median cost per stereo frame of each and their ratios.
 
 #include "CorvaneIdentity.h"
+#include "DrumSignals.h"
 #include "Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,32 +31,6 @@ constexpr int blockSize = 512;
 constexpr int seconds = 10;
 constexpr int passes = 15;
 const char* const calfUri = "http://calf.sourceforge.net/plugins/TransientDesigner";
-
-// Kick, snare and hats over a low tone; left and right differ. Deterministic.
-juce::AudioBuffer<float> drumLoop()
-{
-    const int length = static_cast<int> (sampleRate) * seconds;
-    juce::AudioBuffer<float> buffer (2, length);
-    const int beat = static_cast<int> (sampleRate / 8.0); // eighths at 240 bpm
-    const auto twoPi = juce::MathConstants<float>::twoPi;
-    const auto rate = static_cast<float> (sampleRate);
-    juce::Random noise (1234);
-
-    for (int i = 0; i < length; ++i)
-    {
-        const int step = (i / beat) % 8;
-        const float t = static_cast<float> (i % beat) / rate;
-        const float tone = 0.15f * std::sin (twoPi * 55.0f * static_cast<float> (i) / rate);
-        const float kick =
-            step % 4 == 0 ? 0.8f * std::exp (-t * 20.0f) * std::sin (twoPi * (45.0f + 80.0f * std::exp (-t * 35.0f)) * t) : 0.0f;
-        const float snare = step % 4 == 2 ? 0.5f * std::exp (-t * 28.0f) * (noise.nextFloat() * 2.0f - 1.0f) : 0.0f;
-        const float hat = step % 2 == 1 && t < 0.02f ? 0.25f * (1.0f - t / 0.02f) * (noise.nextFloat() * 2.0f - 1.0f) : 0.0f;
-        buffer.setSample (0, i, tone + kick + snare);
-        buffer.setSample (1, i, tone + kick + 0.7f * snare + hat);
-    }
-
-    return buffer;
-}
 
 struct Contender
 {
@@ -166,7 +140,7 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2Format()
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    const auto signal = drumLoop();
+    const auto signal = corvane::signals::drumLoop (static_cast<int> (sampleRate) * seconds, sampleRate);
     auto lv2 = makeLv2Format();
     juce::VST3PluginFormat vst3;
     std::vector<Contender> contenders;

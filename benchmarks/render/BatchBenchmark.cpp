@@ -1,10 +1,10 @@
 // A sample library's worth of one-shots through the batch renderer, once with one
 // job and once with one per core: prints files per second and the speed-up.
 #include "Batch.h"
+#include "Tones.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <iostream>
 
 namespace
@@ -13,16 +13,7 @@ namespace
 void writeOneShot (const juce::File& file, int index)
 {
     constexpr double rate = 44100.0;
-    juce::AudioBuffer<float> hit (2, static_cast<int> (rate * 0.4));
-
-    for (int i = 0; i < hit.getNumSamples(); ++i)
-    {
-        const double t = i / rate;
-        const auto x =
-            static_cast<float> (0.9 * std::exp (-t * 18.0) * std::sin (2.0 * juce::MathConstants<double>::pi * (50.0 + index) * t));
-        hit.setSample (0, i, x);
-        hit.setSample (1, i, x * 0.8f);
-    }
+    const auto hit = corvane::signals::decayingSine (static_cast<int> (rate * 0.4), 50.0 + index, rate);
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);

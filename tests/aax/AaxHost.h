@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DrumSignals.h"
 #include "Instance.h"
 #include "StemFormats.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,21 +13,12 @@ namespace aaxtest
 {
 using Channels = std::vector<std::vector<float>>;
 
-// Decaying noise bursts every 4800 samples: onsets for the shaper to act on.
+// Decaying noise bursts every 4800 samples, each channel its own: onsets for the
+// shaper to act on.
 inline Channels drums (int numChannels, int numSamples)
 {
-    Channels audio (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (numSamples)));
-    juce::Random random (1234);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto envelope = std::exp (-static_cast<float> (i % 4800) / 600.0f);
-
-        for (auto& channel : audio)
-            channel[static_cast<size_t> (i)] = 0.5f * envelope * (random.nextFloat() * 2.0f - 1.0f);
-    }
-
-    return audio;
+    using namespace corvane::signals;
+    return planar (noiseBursts (numChannels, numSamples, 4800, 600.0f, 0.5f, 1234, NoiseChannels::separate));
 }
 
 // Runs the audio through the instance the way a host does: separate input and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrumSignals.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 #include "ReferenceModel.h"
@@ -90,24 +91,8 @@ inline void processModel (model::Pipeline& pipeline, ProcessorHarness::Signal& s
     }
 }
 
-// A deterministic drum-like test signal: decaying noise bursts and tones over a quiet bed.
+// The DSP tests' drum-like material (tools/signals), as the harness keeps audio.
 inline ProcessorHarness::Signal drumSignal (int numChannels, int numSamples, double rate, float level = 0.8f)
 {
-    ProcessorHarness::Signal signal (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (numSamples)));
-    juce::Random random (1234);
-    const int period = std::max (1, static_cast<int> (rate * 0.125));
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int hit = i % period;
-        const float decay = std::exp (-static_cast<float> (hit) / static_cast<float> (rate * 0.03));
-        const float tone = std::sin (static_cast<float> (2.0 * juce::MathConstants<double>::pi * 60.0 * hit / rate));
-        const float noise = random.nextFloat() * 2.0f - 1.0f;
-        const float bed = 0.05f * std::sin (static_cast<float> (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-
-        for (int c = 0; c < numChannels; ++c)
-            signal[static_cast<size_t> (c)][static_cast<size_t> (i)] =
-                level * decay * (0.7f * tone + 0.3f * noise * (c == 0 ? 1.0f : 0.6f)) + bed;
-    }
-    return signal;
+    return corvane::signals::planar (corvane::signals::hitsOverBed (numChannels, numSamples, rate, level));
 }

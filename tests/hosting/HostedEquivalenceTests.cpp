@@ -7,6 +7,7 @@
 // plug-in turns back into normalised ones; the parameter then snaps to its
 // interval and lands on the same value as in-process. So every comparison below is
 // bit for bit.
+#include "DrumSignals.h"
 #include "HostedFormatTest.h"
 #include "Parameters.h"
 #include "support/XErrors.h"
@@ -16,6 +17,7 @@
 #include <map>
 
 using namespace hosting;
+using corvane::signals::drumPattern;
 
 namespace
 {

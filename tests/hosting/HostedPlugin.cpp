@@ -2,7 +2,6 @@
 
 #include "CorvaneIdentity.h"
 
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -154,46 +153,6 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, 
             return parameter;
 
     return nullptr;
-}
-
-juce::AudioBuffer<float> drumPattern (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    buffer.clear();
-
-    const auto sr = static_cast<float> (sampleRate);
-    const int beat = juce::roundToInt (sampleRate * 0.25); // 240 bpm eighths
-    juce::uint32 noiseState = 0x12345678u;
-    auto noise = [&noiseState]
-    {
-        noiseState = noiseState * 1664525u + 1013904223u;
-        return static_cast<float> (noiseState >> 8) / 8388608.0f - 1.0f;
-    };
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* out = buffer.getWritePointer (channel);
-        const float pan = channel == 0 ? 1.0f : 0.7f;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const int step = i / beat;
-            const float t = static_cast<float> (i % beat) / sr;
-            float sample = 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * static_cast<float> (i) / sr);
-
-            if (step % 4 == 0) // kick: falling sine, fast decay
-                sample += 0.8f * std::exp (-t * 18.0f) *
-                          std::sin (2.0f * juce::MathConstants<float>::pi * (50.0f + 90.0f * std::exp (-t * 30.0f)) * t);
-            if (step % 4 == 2) // snare: noise burst
-                sample += pan * 0.6f * std::exp (-t * 25.0f) * noise();
-            if (channel == 1 && step % 2 == 1 && t < 0.03f) // hat on the right only
-                sample += 0.3f * (1.0f - t / 0.03f) * noise();
-
-            out[i] = sample;
-        }
-    }
-
-    return buffer;
 }
 
 Difference firstDifference (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)

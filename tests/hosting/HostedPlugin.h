@@ -57,10 +57,6 @@ bool prepare (juce::AudioProcessor& processor, const juce::AudioChannelSet& layo
 // The parameter of processor with the display name, or null.
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name);
 
-// A deterministic drum-like pattern (kick, snare, hats, a sustained tone under it),
-// with different material on each channel; never denormal.
-juce::AudioBuffer<float> drumPattern (int numChannels, int numSamples, double sampleRate);
-
 // Index of the first sample where a and b differ (by bits), or -1 when identical.
 struct Difference
 {

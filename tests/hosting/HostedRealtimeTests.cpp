@@ -2,6 +2,7 @@
 // and nothing left behind by loading and unloading the plug-in again and again.
 // Allocations are counted in this process, plug-in and wrappers included.
 #include "CorvaneIdentity.h"
+#include "DrumSignals.h"
 #include "HostedFormatTest.h"
 #include "LilvHost.h"
 #include "Lv2Ports.h"
@@ -15,6 +16,7 @@
 #include <thread>
 
 using namespace hosting;
+using corvane::signals::drumPattern;
 
 namespace
 {

@@ -2,6 +2,7 @@
 // part of the suite: the exported names, the program list, the metadata links, a
 // state that survives randomised parameters, and blocks of odd sizes at every
 // common rate, bit for bit as in-process.
+#include "DrumSignals.h"
 #include "HostedFormatTest.h"
 #include "Parameters.h"
 
@@ -16,6 +17,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <set>
 
 using namespace hosting;
+using corvane::signals::drumPattern;
 
 namespace
 {

@@ -3,6 +3,7 @@
 // a session's state (one saved now, and one saved by the framework's LV2 client
 // that earlier builds used) restores into a fresh instance.
 #include "CorvaneIdentity.h"
+#include "DrumSignals.h"
 #include "HostedPlugin.h"
 #include "LilvHost.h"
 #include "Lv2Ports.h"
@@ -14,6 +15,7 @@
 #include <map>
 
 using namespace hosting;
+using corvane::signals::drumPattern;
 
 namespace
 {

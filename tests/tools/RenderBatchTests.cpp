@@ -32,12 +32,12 @@ struct Library
     {
         samples.getChildFile ("kicks").createDirectory();
         samples.getChildFile ("snares").createDirectory();
-        writeAudio (samples.getChildFile ("kicks/kick.wav"), burstSignal (1, 9000, 44100.0), 44100.0, 24);
-        writeAudio (samples.getChildFile ("kicks/deep.FLAC"), burstSignal (2, 7000, 48000.0), 48000.0, 16);
-        writeAudio (samples.getChildFile ("snares/snare.WAV"), burstSignal (2, 8000, 44100.0), 44100.0, 16);
-        writeAudio (samples.getChildFile ("hat.ogg"), burstSignal (2, 6000, 44100.0), 44100.0, 16);
+        writeAudio (samples.getChildFile ("kicks/kick.wav"), risingHits (1, 9000, 44100.0), 44100.0, 24);
+        writeAudio (samples.getChildFile ("kicks/deep.FLAC"), risingHits (2, 7000, 48000.0), 48000.0, 16);
+        writeAudio (samples.getChildFile ("snares/snare.WAV"), risingHits (2, 8000, 44100.0), 44100.0, 16);
+        writeAudio (samples.getChildFile ("hat.ogg"), risingHits (2, 6000, 44100.0), 44100.0, 16);
         samples.getChildFile ("README.txt").replaceWithText ("not audio");
-        writeAudio (loose, burstSignal (1, 5000, 96000.0), 96000.0, 24);
+        writeAudio (loose, risingHits (1, 5000, 96000.0), 96000.0, 24);
     }
 };
 
@@ -95,7 +95,7 @@ TEST (RenderBatch, BadFilesAreNamedAndTheRestRendered)
     Library library;
     library.samples.getChildFile ("broken").createDirectory();
     library.samples.getChildFile ("broken/text.wav").replaceWithText ("not audio at all");
-    writeAudio (library.samples.getChildFile ("broken/quad.wav"), burstSignal (4, 1000, 44100.0), 44100.0, 16);
+    writeAudio (library.samples.getChildFile ("broken/quad.wav"), risingHits (4, 1000, 44100.0), 44100.0, 16);
     const auto report = library.scratch / "report.json";
 
     const auto run = runRender (batchArgs (library, { "--report", report.getFullPathName() }));
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P (
         Refusal{ "TwoInputsOneOutput",
                  [] (Library& l)
                  {
-                     writeAudio (l.scratch / "loose.wav", burstSignal (1, 500, 44100.0), 44100.0, 16);
+                     writeAudio (l.scratch / "loose.wav", risingHits (1, 500, 44100.0), 44100.0, 16);
                      return juce::StringArray{ "--out-dir", l.out.getFullPathName(), l.loose.getFullPathName(),
                                                (l.scratch / "loose.wav").getFullPathName() };
                  },

@@ -36,7 +36,7 @@ struct Fixture
 
     Fixture()
     {
-        writeAudio (in, burstSignal (2, 4410, 44100.0), 44100.0, 24);
+        writeAudio (in, risingHits (2, 4410, 44100.0), 44100.0, 24);
         out.replaceWithText ("an earlier render that must survive");
     }
 };
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (Fixture& f)
                    {
                        const auto quad = f.folder / "quad.wav";
-                       writeAudio (quad, burstSignal (4, 1000, 44100.0), 44100.0, 16);
+                       writeAudio (quad, risingHits (4, 1000, 44100.0), 44100.0, 16);
                        return paths (quad, f.out);
                    },
                    1, "has 4 channels; Corvane processes mono or stereo only" },

@@ -60,7 +60,7 @@ juce::MemoryBlock encoded (const juce::String& extension, int frames, int qualit
 {
     ScratchFolder scratch;
     const auto file = scratch / ("x" + extension);
-    const auto signal = burstSignal (2, frames, second);
+    const auto signal = risingHits (2, frames, second);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -168,7 +168,7 @@ int temporariesIn (const juce::File& folder)
 
 void writeLongInput (const juce::File& file, int seconds = longSeconds)
 {
-    writeAudio (file, burstSignal (2, 44100 * seconds, 44100.0), 44100.0, 16);
+    writeAudio (file, risingHits (2, 44100 * seconds, 44100.0), 44100.0, 16);
 }
 
 struct Signal
@@ -225,8 +225,8 @@ TEST_P (BatchInterrupted, KeepsTheFinishedFilesAndNothingElse)
     ScratchFolder folder;
     const auto samples = folder / "samples", out = folder / "out";
     samples.getChildFile ("long").createDirectory();
-    writeAudio (samples.getChildFile ("a.wav"), burstSignal (2, 4410, 44100.0), 44100.0, 16);
-    writeAudio (samples.getChildFile ("b.wav"), burstSignal (1, 8820, 44100.0), 44100.0, 24);
+    writeAudio (samples.getChildFile ("a.wav"), risingHits (2, 4410, 44100.0), 44100.0, 16);
+    writeAudio (samples.getChildFile ("b.wav"), risingHits (1, 8820, 44100.0), 44100.0, 24);
     writeLongInput (samples.getChildFile ("long/c.wav"));
     writeLongInput (samples.getChildFile ("long/d.wav"));
     const auto report = folder / "report.json";
@@ -330,8 +330,8 @@ TEST (RenderWriteError, DiskFull)
         GTEST_SKIP() << disk.reason.toStdString();
 
     const auto in = scratch / "in.wav", flac = scratch / "long.flac", old = disk.folder.getChildFile ("old.wav");
-    writeAudio (in, burstSignal (2, 44100 * 5, 44100.0), 44100.0, 16); // 1.8 MB as float
-    writeAudio (flac, burstSignal (2, 44100 * 20, 44100.0), 44100.0, 24);
+    writeAudio (in, risingHits (2, 44100 * 5, 44100.0), 44100.0, 16); // 1.8 MB as float
+    writeAudio (flac, risingHits (2, 44100 * 20, 44100.0), 44100.0, 24);
     old.replaceWithText ("an earlier render that must survive");
 
     struct Case

@@ -53,7 +53,7 @@ TEST_P (RenderMatchesHost, WritesTheProcessorsOutputSampleForSample)
     const auto& c = GetParam();
     ScratchFolder folder;
     const auto in = folder / c.inputName, out = folder / "out.wav", plot = folder / "plot.png";
-    writeAudio (in, burstSignal (c.numChannels, static_cast<int> (c.sampleRate * 0.6), c.sampleRate), c.sampleRate, c.bitsPerSample);
+    writeAudio (in, risingHits (c.numChannels, static_cast<int> (c.sampleRate * 0.6), c.sampleRate), c.sampleRate, c.bitsPerSample);
 
     auto args = juce::StringArray (in.getFullPathName(), out.getFullPathName(), "--plot", plot.getFullPathName());
     args.addArray (flagsFor (c.settings));
@@ -124,7 +124,7 @@ TEST_P (RenderKeepsFormat, WritesTheInputsFormatAndDepth)
     ScratchFolder folder;
     const auto in = folder / c.inputName, out = folder / c.outputName;
     const double rate = 44100.0;
-    writeAudio (in, burstSignal (2, 22050, rate), rate, c.bitsPerSample);
+    writeAudio (in, risingHits (2, 22050, rate), rate, c.bitsPerSample);
     const Settings settings{ { punchID, 40.0f }, { outputID, -12.0f } };
 
     auto args = juce::StringArray (in.getFullPathName(), out.getFullPathName(), "--keep-format");
@@ -167,7 +167,7 @@ TEST (RenderState, SavedStateReproducesTheRenderAndFlagsOverrideIt)
 {
     ScratchFolder folder;
     const auto in = folder / "in.wav", state = folder / "settings.corvane";
-    writeAudio (in, burstSignal (2, 26460, 44100.0), 44100.0, 32);
+    writeAudio (in, risingHits (2, 26460, 44100.0), 44100.0, 32);
 
     auto first = runRender ({ in.getFullPathName(), (folder / "a.wav").getFullPathName(), "--punch", "55", "--speed", "10", "--release",
                               "120", "--input", "-3", "--output", "2", "--save-state", state.getFullPathName() });
@@ -192,7 +192,7 @@ TEST (RenderReport, CrestFactorRisesWithPunch)
 {
     ScratchFolder folder;
     const auto in = folder / "in.wav";
-    writeAudio (in, burstSignal (2, 44100, 44100.0), 44100.0, 32);
+    writeAudio (in, risingHits (2, 44100, 44100.0), 44100.0, 32);
 
     const auto crestAt = [&] (float punch)
     {
@@ -245,7 +245,7 @@ TEST (RenderReport, SamplesBeyondFullScaleAreCountedAndWarnedOf)
 {
     ScratchFolder folder;
     const auto in = folder / "in.wav";
-    writeAudio (in, burstSignal (2, 22050, 44100.0), 44100.0, 16);
+    writeAudio (in, risingHits (2, 22050, 44100.0), 44100.0, 16);
     const juce::StringArray loud{ "--punch", "0" };
 
     auto toInteger = juce::StringArray (in.getFullPathName(), (folder / "out16.wav").getFullPathName(), "--keep-format");

@@ -72,7 +72,7 @@ StateRender renderWithSeed (const ScratchFolder& folder, const juce::String& see
 class StateSeeds : public testing::Test
 {
 protected:
-    void SetUp() override { writeAudio (folder / "in.wav", burstSignal (2, 2205, 44100.0), 44100.0, 32); }
+    void SetUp() override { writeAudio (folder / "in.wav", risingHits (2, 2205, 44100.0), 44100.0, 32); }
 
     ScratchFolder folder;
 };

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <unistd.h>
 
 namespace render_test
@@ -34,28 +33,6 @@ juce::StringArray ScratchFolder::listing() const
         names.add (entry.getFile().getFileName());
     names.sort (false);
     return names;
-}
-
-juce::AudioBuffer<float> burstSignal (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (1234);
-    const int spacing = static_cast<int> (sampleRate * 0.125);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int hit = i / spacing;
-        const double t = static_cast<double> (i % spacing) / sampleRate;
-        const double level = 0.2 + 0.15 * (hit % 4);
-        const double burst =
-            level * std::exp (-t / 0.03) * (std::sin (6.283185 * (180.0 + 90.0 * hit) * t) + 0.4 * (random.nextFloat() - 0.5));
-        const double bed = 0.05 * std::sin (6.283185 * 55.0 * static_cast<double> (i) / sampleRate);
-
-        for (int c = 0; c < numChannels; ++c)
-            buffer.setSample (c, i, static_cast<float> (c == 0 ? burst + bed : 0.8 * burst - bed));
-    }
-
-    return buffer;
 }
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrumSignals.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <utility>
@@ -30,8 +32,8 @@ struct Audio
     juce::String format;
 };
 
-// Drum-like bursts over a quiet tone: onsets for the shaper to act on.
-juce::AudioBuffer<float> burstSignal (int numChannels, int numSamples, double sampleRate);
+// The input files' material: drum-like hits for the shaper to act on.
+using corvane::signals::risingHits;
 
 // Writes with the format that owns the file's extension (wav, aiff, flac, ogg).
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample);

@@ -1,4 +1,5 @@
 #include "Measure.h"
+#include "Tones.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,18 @@ namespace
 // 441 samples hold ten whole periods of 1 kHz at 44.1 kHz.
 constexpr int tenPeriods = 441;
 
-std::vector<float> wave (double (*shape) (double), double amplitude, double harmonicAmplitude = 0.0)
+std::vector<float> wave (double amplitude, double phase = 0.0)
 {
-    std::vector<float> samples (tenPeriods);
-    for (int i = 0; i < tenPeriods; ++i)
-    {
-        const double phase = juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate;
-        samples[static_cast<size_t> (i)] = static_cast<float> (amplitude * shape (phase) + harmonicAmplitude * std::sin (3.0 * phase));
-    }
-    return samples;
+    return corvane::signals::sine (tenPeriods, 1000.0, sampleRate, amplitude, phase);
 }
 
-double sine (double phase) { return std::sin (phase); }
-double cosine (double phase) { return std::cos (phase); }
+std::vector<float> withThirdHarmonic (std::vector<float> wave, double amplitude)
+{
+    const auto harmonic = corvane::signals::sine (tenPeriods, 3000.0, sampleRate, amplitude);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] += harmonic[i];
+    return wave;
+}
 } // namespace
 
 TEST (SoundMeasures, SineComparisonReadsLevelAndDistortion)
@@ -36,12 +36,12 @@ TEST (SoundMeasures, SineComparisonReadsLevelAndDistortion)
         double gainDb, thdPlusNoiseDb; // THD+N below -120 dB counts as none
         bool unchanged;
     };
-    const auto input = wave (sine, 0.5);
+    const auto input = wave (0.5);
     const Case cases[] = {
         { "the input itself", input, 0.0, -200.0, true },
-        { "twice as loud", wave (sine, 1.0), 6.0206, -200.0, false },
-        { "shifted by a quarter period", wave (cosine, 0.5), 0.0, -200.0, false },
-        { "a third harmonic 40 dB down", wave (sine, 0.5, 0.005), 0.000434, -40.0, false },
+        { "twice as loud", wave (1.0), 6.0206, -200.0, false },
+        { "shifted by a quarter period", wave (0.5, juce::MathConstants<double>::halfPi), 0.0, -200.0, false },
+        { "a third harmonic 40 dB down", withThirdHarmonic (input, 0.005), 0.000434, -40.0, false },
     };
 
     for (const auto& c : cases)

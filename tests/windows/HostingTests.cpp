@@ -4,6 +4,7 @@
 // processor of the same build: name, parameters, layouts, saved state, and output
 // bit for bit.
 #include "CorvaneIdentity.h"
+#include "DrumSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,25 +59,6 @@ bool prepare (juce::AudioProcessor& processor, const juce::AudioChannelSet& set,
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     return true;
-}
-
-// Decaying noise and tone bursts over a low tone: onsets for the shaping to act on.
-juce::AudioBuffer<float> drums (int numChannels, int numSamples, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (1234);
-    const int beat = juce::roundToInt (sampleRate * 0.2);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto t = static_cast<float> (i % beat) / static_cast<float> (sampleRate);
-        const auto hit = std::exp (-t * 20.0f) * ((i / beat) % 2 == 0 ? std::sin (6.2831853f * 60.0f * t) : random.nextFloat() - 0.5f);
-        const auto bed = 0.1f * std::sin (6.2831853f * 110.0f * static_cast<float> (i) / static_cast<float> (sampleRate));
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.setSample (channel, i, 0.7f * hit * (channel == 0 ? 1.0f : 0.8f) + bed);
-    }
-    return buffer;
 }
 
 // Runs input through processor in blocks; before block `changeAt`, change() runs.
@@ -219,7 +201,7 @@ TEST_P (WindowsVst3Render, OutputEqualsTheInProcessProcessorBitForBit)
     ASSERT_TRUE (prepare (*plugin, set, sampleRate, blockSize));
     ASSERT_TRUE (prepare (*reference, set, sampleRate, blockSize));
 
-    const auto input = drums (numChannels, juce::roundToInt (sampleRate * 1.5) + blockSize / 3, sampleRate);
+    const auto input = corvane::signals::alternatingHits (numChannels, juce::roundToInt (sampleRate * 1.5) + blockSize / 3, sampleRate);
     const int changeAt = input.getNumSamples() / blockSize / 2;
     setBusy (*plugin, 0.0f);
     setBusy (*reference, 0.0f);

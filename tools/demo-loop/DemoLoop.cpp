@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace corvane::drums;
+using namespace corvane::signals;
 
 constexpr double sampleRate = 44100.0;
 constexpr double bpm = 110.0;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace corvane::drums
+namespace corvane::signals
 {
 namespace
 {
@@ -80,4 +80,4 @@ void addBass (juce::AudioBuffer<float>& mix, double sampleRate, double start, do
                   return static_cast<float> (tone * attack * release * 0.18);
               });
 }
-} // namespace corvane::drums
+} // namespace corvane::signals

@@ -4,8 +4,9 @@
 
 // Synthesised drum voices, added into a buffer: the demo loop and the sound
 // figures hit the same kick and snare. Deterministic: the same noise seed gives
-// the same samples every time.
-namespace corvane::drums
+// the same samples every time. (The tests' and benchmarks' own drum material is
+// in DrumSignals.h.)
+namespace corvane::signals
 {
 // Reproducible noise without depending on the library's random generator.
 class Noise
@@ -34,4 +35,4 @@ void addBass (juce::AudioBuffer<float>& mix, double sampleRate, double start, do
 // How long each voice sounds, in seconds.
 constexpr double kickSeconds = 0.6;
 constexpr double snareSeconds = 0.45;
-} // namespace corvane::drums
+} // namespace corvane::signals

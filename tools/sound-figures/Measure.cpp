@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "PluginProcessor.h"
 #include "ProcessorSetup.h"
+#include "Tones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,15 +108,15 @@ const char* drumName (Drum drum) { return drum == Drum::kick ? "kick" : "snare";
 
 std::vector<float> drumHit (Drum drum, float peakDbfs)
 {
-    const double seconds = drum == Drum::kick ? drums::kickSeconds : drums::snareSeconds;
+    const double seconds = drum == Drum::kick ? signals::kickSeconds : signals::snareSeconds;
     juce::AudioBuffer<float> hit (1, static_cast<int> (std::round ((seconds + 0.1) * sampleRate)));
     hit.clear();
-    drums::Noise noise;
+    signals::Noise noise;
 
     if (drum == Drum::kick)
-        drums::addKick (hit, sampleRate, 0.0, noise);
+        signals::addKick (hit, sampleRate, 0.0, noise);
     else
-        drums::addSnare (hit, sampleRate, 0.0, noise);
+        signals::addSnare (hit, sampleRate, 0.0, noise);
 
     hit.applyGain (juce::Decibels::decibelsToGain (peakDbfs) / hit.getMagnitude (0, hit.getNumSamples()));
     return { hit.getReadPointer (0), hit.getReadPointer (0) + hit.getNumSamples() };
@@ -158,11 +159,8 @@ SineResult measureSine (const Setting& setting, double frequency, float levelDbf
 {
     // A quarter of a second holds whole periods of 60 Hz, 200 Hz and 1 kHz.
     const int settle = static_cast<int> (sampleRate / 2), window = static_cast<int> (sampleRate / 4);
-    const double amplitude = juce::Decibels::decibelsToGain (static_cast<double> (levelDbfs));
-    std::vector<float> input (static_cast<size_t> (settle + window));
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = static_cast<float> (amplitude *
-                                       std::sin (juce::MathConstants<double>::twoPi * frequency * static_cast<double> (i) / sampleRate));
+    const auto input =
+        signals::sine (settle + window, frequency, sampleRate, juce::Decibels::decibelsToGain (static_cast<double> (levelDbfs)));
 
     return compareSine (input, process (setting, input), frequency, settle);
 }
