@@ -1,3 +1,4 @@
+#include "Extremes.h"
 #include "FourPassPipeline.h"
 #include "ProcessorHarness.h"
 
@@ -5,7 +6,6 @@
 
 #include <cfloat>
 #include <cstring>
-#include <limits>
 
 // processBlock must give exactly the bits of the four-pass pipeline it replaced,
 // for every layout, rate, cut of the audio and setting, and for input that drives
@@ -31,7 +31,6 @@ Signal material (Material kind, int channels, int length, double rate)
     auto& left = signal[0];
     auto& right = signal.back();
     juce::Random random (99);
-    constexpr float inf = std::numeric_limits<float>::infinity();
 
     switch (kind)
     {
@@ -41,7 +40,7 @@ Signal material (Material kind, int channels, int length, double rate)
         for (size_t i = 0; i < left.size(); i += 97)
             for (size_t k = i; k < std::min (left.size(), i + 11); ++k)
             {
-                left[k] = (k % 2 == 0 ? 1.0f : -1.0f) * 1.0e30f * static_cast<float> (k % 1000 + 1);
+                left[k] = corvane::signals::hot (k);
                 right[k] = k % 3 == 0 ? -3.0e38f : right[k];
             }
         left[5] = FLT_MAX;
@@ -50,7 +49,7 @@ Signal material (Material kind, int channels, int length, double rate)
     case Material::nonFinite:
         for (size_t i = 50; i < left.size(); i += 331)
         {
-            left[i] = i % 3 == 0 ? inf : (i % 3 == 1 ? -inf : std::numeric_limits<float>::quiet_NaN());
+            left[i] = corvane::signals::nonFinite (i);
             if (i % 2 == 0)
                 right[i + 1] = -left[i];
         }

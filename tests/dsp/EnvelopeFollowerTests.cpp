@@ -1,10 +1,10 @@
 #include "EnvelopeShaper.h"
 #include "EnvelopeShaper2.h"
+#include "Extremes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -139,8 +139,7 @@ TYPED_TEST (EnvelopeFollowerTest, NonFiniteInputLeavesTheEnvelopeAndRecovers)
     follower.processAudioSample (warm);
     const float held = follower.envelope;
 
-    for (float bad :
-         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    for (float bad : corvane::signals::nonFiniteValues)
     {
         float sample = bad;
         follower.processAudioSample (sample);

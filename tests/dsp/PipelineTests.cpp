@@ -1,3 +1,4 @@
+#include "Extremes.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -313,8 +314,7 @@ TEST (Pipeline, LongSilenceAfterLoudMaterialLeavesNoSubnormalsInTheFollowers)
 
 TEST (Pipeline, AnInfiniteOrNaNSampleDoesNotPoisonTheEnvelopes)
 {
-    for (const float bad :
-         { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    for (const float bad : corvane::signals::nonFiniteValues)
     {
         SCOPED_TRACE (bad);
         ProcessorHarness harness (2);
@@ -344,7 +344,7 @@ TEST (Pipeline, HotSignalsSaturateInsteadOfOverflowing)
     // Left is silent while right carries a huge onset: 2^d overflows.
     Signal signal{ std::vector<float> (256, 0.0f), std::vector<float> (256, 0.0f) };
     for (size_t i = 0; i < 256; ++i)
-        signal[1][i] = (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e30f * static_cast<float> (i + 1);
+        signal[1][i] = corvane::signals::hot (i);
     signal[1][7] = -3.0e38f; // overflows the input trim itself
     harness.process (signal, 64);
 
