@@ -298,20 +298,10 @@ std::optional<Failure> writeTextFile (const juce::File& file, const juce::String
     if (!file.getParentDirectory().isDirectory())
         return Failure{ exitFailed, "folder " + quoted (file.getParentDirectory()) + " for " + quoted (file) + " does not exist" };
 
-    const PendingFile pending (file);
-    auto stream = pending.open();
-
-    if (stream == nullptr || !stream->openedOk())
-        return Failure{ exitFailed, "cannot write " + quoted (file) + (stream != nullptr ? ": " + stream->getStatus().getErrorMessage() : juce::String()) };
-
-    if (!stream->writeText (text, false, false, "\n") || (stream->flush(), stream->getStatus().failed()) ||
-        (pending.temporaryFile().existsAsFile() && pending.temporaryFile().getSize() < stream->getPosition()))
-        return Failure{ exitFailed, "cannot write " + quoted (file) + ": " + writeFailureReason (*stream) };
-
-    stream.reset();
-
-    if (const auto result = pending.commit(); result.failed())
-        return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (file) + ": " + result.getErrorMessage() };
+    if (const auto written = files::writeWhole (
+            file, [&text] (juce::OutputStream& stream) { return stream.writeText (text, false, false, "\n"); }, interrupts::createFile);
+        written.failed())
+        return Failure{ exitFailed, written.getErrorMessage() };
 
     return {};
 }

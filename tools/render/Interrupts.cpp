@@ -35,6 +35,23 @@ Registry& registry()
     return *instance;
 }
 
+// A temporary on the registry's list, until this goes.
+class Registered final : public files::Registration
+{
+public:
+    explicit Registered (juce::uint64 k) : key (k) {}
+
+    ~Registered() override
+    {
+        auto& r = registry();
+        const std::scoped_lock guard (r.lock);
+        r.files.erase (key);
+    }
+
+private:
+    const juce::uint64 key;
+};
+
 const char* nameOf (int signalNumber)
 {
     switch (signalNumber)
@@ -139,26 +156,7 @@ void install()
 #endif
 }
 
-Registration::~Registration()
-{
-    if (key != 0)
-    {
-        auto& r = registry();
-        const std::scoped_lock guard (r.lock);
-        r.files.erase (key);
-    }
-}
-
-Registration& Registration::operator= (Registration&& other) noexcept
-{
-    if (this != &other)
-    {
-        Registration old (std::exchange (key, std::exchange (other.key, 0)));
-    }
-    return *this;
-}
-
-Registration createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream)
+std::unique_ptr<files::Registration> createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream)
 {
     auto& r = registry();
     const std::scoped_lock guard (r.lock);
@@ -170,7 +168,7 @@ Registration createFile (const juce::File& file, std::unique_ptr<juce::FileOutpu
     const auto key = r.nextKey++;
     r.files.emplace (key, file);
     stream = std::make_unique<juce::FileOutputStream> (file);
-    return Registration (key);
+    return std::make_unique<Registered> (key);
 }
 
 void noteFolderMade (const juce::File& folder)

@@ -2,10 +2,6 @@
 
 #include "Renderer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <sys/stat.h>
 #endif
@@ -49,8 +45,6 @@ int qualityFor (juce::AudioFormat& format, const juce::File& input, const juce::
 
 } // namespace
 
-juce::String quoted (const juce::File& file) { return file.getFullPathName().quoted ('\''); }
-
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b || a.getLinkedTarget() == b.getLinkedTarget())
@@ -70,41 +64,6 @@ bool sameFile (const juce::File& a, const juce::File& b)
 juce::String shortFormatName (const juce::String& formatName)
 {
     return formatName.upToFirstOccurrenceOf (" file", false, true).replace ("-", " ");
-}
-
-std::unique_ptr<juce::FileOutputStream> PendingFile::open() const
-{
-    std::unique_ptr<juce::FileOutputStream> stream;
-    registration = interrupts::createFile (temporary.getFile(), stream);
-    return stream;
-}
-
-juce::Result PendingFile::commit() const
-{
-#if JUCE_WINDOWS
-    return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : juce::Result::fail ("the file system refused it");
-#else
-    // What the framework does here, with the reason kept when it fails.
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), temporary.getTargetFile().getFullPathName().toRawUTF8()) == 0)
-        return juce::Result::ok();
-
-    const int error = errno;
-    return juce::Result::fail (std::system_category().message (error));
-#endif
-}
-
-juce::String writeFailureReason (juce::FileOutputStream& stream)
-{
-    if (stream.getStatus().failed())
-        return stream.getStatus().getErrorMessage();
-
-    // At the end of the file: a writer that failed may have gone back to its header.
-    const char probe = 0;
-    stream.setPosition (std::max (stream.getFile().getSize(), stream.getPosition()));
-    stream.write (&probe, 1);
-    stream.flush();
-
-    return stream.getStatus().failed() ? stream.getStatus().getErrorMessage() : juce::String ("the system took only part of the data");
 }
 
 std::optional<Failure> checkInput (const juce::File& input)

@@ -8,8 +8,9 @@
 #include <optional>
 #include <variant>
 
-// The files around a render: checking the paths, choosing the output format, and
-// writing outputs so that they appear only once everything has succeeded.
+// The files around a render: checking the paths and choosing the output format.
+// Outputs are files::PendingFile made by interrupts::createFile: they appear only
+// once everything has succeeded, and an interrupt removes them unfinished.
 namespace corvane::render
 {
 struct Failure
@@ -18,68 +19,13 @@ struct Failure
     juce::String message;
 };
 
-juce::String quoted (const juce::File& file);
+using files::quoted;
 
 // The same file on disk, however the two paths are spelled or linked.
 bool sameFile (const juce::File& a, const juce::File& b);
 
 // "WAV file" -> "WAV", "Ogg-Vorbis file" -> "Ogg Vorbis".
 juce::String shortFormatName (const juce::String& formatName);
-
-// A file that appears under its name only when the whole render has succeeded;
-// until then it is a hidden temporary beside its target, removed on failure, and
-// on an interrupt (Interrupts.h).
-class PendingFile
-{
-public:
-    explicit PendingFile (const juce::File& target) : temporary (target, juce::TemporaryFile::useHiddenFile) {}
-
-    std::unique_ptr<juce::FileOutputStream> open() const;
-    // Renames the finished temporary over the target; fails with the system's reason.
-    juce::Result commit() const;
-    juce::File temporaryFile() const { return temporary.getFile(); }
-
-private:
-    // Declared first, so it is forgotten only after the temporary has been deleted.
-    mutable interrupts::Registration registration;
-    juce::TemporaryFile temporary;
-};
-
-// What went wrong writing to stream, in the system's words ("No space left on
-// device"). A write that came up short leaves no reason behind, so one more byte
-// is written to ask for it: call this only on a file that is being given up.
-juce::String writeFailureReason (juce::FileOutputStream& stream);
-
-// The stream an audio writer is given for a file the renderer keeps hold of: the
-// writer deletes only this when it goes, and every write, those it makes while
-// closing included, reaches the file and is accounted for.
-class WriterStream : public juce::OutputStream
-{
-public:
-    struct Account
-    {
-        bool failed = false;   // a write returned false
-        juce::int64 end = 0;   // how far into the file the writes went
-    };
-
-    WriterStream (juce::FileOutputStream& f, Account& a) : file (f), account (a) {}
-
-    void flush() override { file.flush(); }
-    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
-    juce::int64 getPosition() override { return file.getPosition(); }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const bool written = file.write (data, numBytes);
-        account.failed = account.failed || !written;
-        account.end = std::max (account.end, file.getPosition());
-        return written;
-    }
-
-private:
-    juce::FileOutputStream& file;
-    Account& account;
-};
 
 std::optional<Failure> checkInput (const juce::File& input);
 

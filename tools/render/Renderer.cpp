@@ -113,14 +113,14 @@ private:
                                             (reason.isNotEmpty() ? ": " + reason : juce::String()) };
         };
 
-        audioFile.emplace (job.output);
+        audioFile.emplace (job.output, interrupts::createFile);
         audioStream = audioFile->open();
 
         if (audioStream == nullptr || !audioStream->openedOk())
             return cannotWrite (job.output, audioStream);
 
         const int numChannels = static_cast<int> (reader->numChannels);
-        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WriterStream> (*audioStream, audioAccount);
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<files::BorrowedStream> (*audioStream, &audioAccount);
         writer = createWriter (outputFormat, stream, reader->sampleRate, numChannels);
 
         if (writer == nullptr)
@@ -130,14 +130,14 @@ private:
 
         if (job.plot != juce::File())
         {
-            plotFile.emplace (job.plot);
+            plotFile.emplace (job.plot, interrupts::createFile);
             if ((plotStream = plotFile->open()) == nullptr || !plotStream->openedOk())
                 return cannotWrite (job.plot, plotStream);
         }
 
         if (job.stateOut != juce::File())
         {
-            stateFile.emplace (job.stateOut);
+            stateFile.emplace (job.stateOut, interrupts::createFile);
             if ((stateStream = stateFile->open()) == nullptr || !stateStream->openedOk())
                 return cannotWrite (job.stateOut, stateStream);
         }
@@ -237,11 +237,8 @@ private:
         // The writer's last frames and final header go out as it closes; then every
         // byte written must be in the file.
         writer.reset();
-        audioStream->flush();
 
-        // (A temporary that has gone, its folder removed, fails when it is moved into place.)
-        const auto temporary = audioFile->temporaryFile();
-        if (audioAccount.failed || audioStream->getStatus().failed() || (temporary.existsAsFile() && temporary.getSize() < audioAccount.end))
+        if (!files::flushedWhole (*audioStream, audioAccount))
             return writeFailed();
 
         audioStream.reset();
@@ -260,7 +257,7 @@ private:
 
     Failure writeFailed() const
     {
-        return Failure{ exitFailed, "writing " + quoted (job.output) + " failed: " + writeFailureReason (*audioStream) };
+        return Failure{ exitFailed, "writing " + quoted (job.output) + " failed: " + files::writeFailureReason (*audioStream) };
     }
 
     void fillReport (const Analysis& analysis)
@@ -304,10 +301,10 @@ private:
             juce::PNGImageFormat png;
 
             const bool written = png.writeImageToStream (image, *plotStream);
-            plotStream->flush();
 
-            if (!written || plotStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the plot " + quoted (job.plot) + " failed: " + writeFailureReason (*plotStream) };
+            if (!files::flushedWhole (*plotStream, { !written, plotStream->getPosition() }))
+                return Failure{ exitFailed,
+                                "writing the plot " + quoted (job.plot) + " failed: " + files::writeFailureReason (*plotStream) };
 
             plotStream.reset();
         }
@@ -316,11 +313,11 @@ private:
         {
             juce::MemoryBlock state;
             processor.getStateInformation (state);
-            stateStream->write (state.getData(), state.getSize());
-            stateStream->flush();
+            const bool written = stateStream->write (state.getData(), state.getSize());
 
-            if (stateStream->getStatus().failed())
-                return Failure{ exitFailed, "writing the state " + quoted (job.stateOut) + " failed: " + writeFailureReason (*stateStream) };
+            if (!files::flushedWhole (*stateStream, { !written, stateStream->getPosition() }))
+                return Failure{ exitFailed,
+                                "writing the state " + quoted (job.stateOut) + " failed: " + files::writeFailureReason (*stateStream) };
 
             stateStream.reset();
         }
@@ -330,13 +327,10 @@ private:
 
     std::optional<Failure> commit()
     {
-        const std::pair<std::optional<PendingFile>*, juce::File> pending[] = { { &audioFile, job.output },
-                                                                               { &plotFile, job.plot },
-                                                                               { &stateFile, job.stateOut } };
-        for (const auto& [file, target] : pending)
+        for (const auto* file : { &audioFile, &plotFile, &stateFile })
             if (file->has_value())
                 if (const auto result = (*file)->commit(); result.failed())
-                    return Failure{ exitFailed, "cannot move the finished file into place as " + quoted (target) + ": " + result.getErrorMessage() };
+                    return Failure{ exitFailed, result.getErrorMessage() };
 
         return {};
     }
@@ -351,9 +345,9 @@ private:
     OutputFormat outputFormat;
     // Declared before the streams and the writer, so these close their files first;
     // the writer, which writes into audioStream as it closes, goes before that.
-    std::optional<PendingFile> audioFile, plotFile, stateFile;
+    std::optional<files::PendingFile> audioFile, plotFile, stateFile;
     std::unique_ptr<juce::FileOutputStream> audioStream;
-    WriterStream::Account audioAccount;
+    files::WriteAccount audioAccount;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::unique_ptr<juce::FileOutputStream> plotStream, stateStream;
     Report report;
