@@ -8,6 +8,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED  ?=
 WIN_DIR    ?= build-win
+ARM64_DIR  ?= build-arm64
 DEMO_DIR   ?= out/demo
 # A punchy setting for a loop that peaks at -1 dBFS: onsets keep their peak while
 # the body drops.
@@ -17,7 +18,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build test check-sanitizers fuzz fuzz-short install package demo screenshot skin bench clean \
-  windows test-windows screenshot-windows test-debian13
+  windows test-windows screenshot-windows arm64 test-arm64 test-debian13
 
 all: build
 
@@ -131,10 +132,25 @@ test-windows: windows configure
 screenshot-windows: windows
 	xvfb-run -a -s "-screen 0 1280x1024x24" windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
 
+# 64-bit ARM Linux, cross-built into $(ARM64_DIR) (arm64/): the VST3 and LV2 bundles,
+# the Standalone app, the renderer and out/corvane_<version>-<revision>_arm64.deb.
+arm64:
+	arm64/build.sh $(ARM64_DIR)
+	rm -rf $(ARM64_DIR)/package
+	cd $(ARM64_DIR) && cpack --config CPackConfig.cmake -B package
+	mkdir -p out
+	cp $(ARM64_DIR)/package/*_arm64.deb out/
+	@ls -l out/*_arm64.deb
+
+# Its tests under qemu-user, and its renders against this machine's, bit for bit.
+test-arm64: arm64 configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render render_arch_tests
+	arm64/test.sh $(ARM64_DIR) $(BUILD_DIR)
+
 # The README's two commands in a fresh Debian 13 root (debootstrap), as a newcomer
 # runs them; about an hour, so not part of make test or CI.
 test-debian13:
 	scripts/test-debian13.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) out
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR) $(ARM64_DIR) out

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its control fields and files, lintian's verdict, and
 # that what it holds works from a copy unpacked into a scratch folder.
-# Usage: check-package.sh DEB VERSION LV2_URI HOSTING_TESTS
+# Usage: check-package.sh DEB VERSION LV2_URI [HOSTING_TESTS]
+# A package for another architecture (a cross build) names it in CORVANE_PACKAGE_ARCH;
+# its programs then run through CORVANE_PACKAGE_EMULATOR (qemu-aarch64, say), and
+# without HOSTING_TESTS, built for the build machine, the hosted check is left out.
 set -euo pipefail
-deb=$1 version=$2 uri=$3 hosting=$4
+deb=$1 version=$2 uri=$3 hosting=${4:-}
+emulator=${CORVANE_PACKAGE_EMULATOR:-}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -44,7 +48,7 @@ dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/con
 cat "$scratch/contents"
 for path in \
   /usr/bin/corvane /usr/bin/corvane-render \
-  /usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so \
+  "/usr/lib/vst3/Corvane.vst3/Contents/$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-linux/Corvane.so" \
   /usr/lib/lv2/Corvane.lv2/manifest.ttl /usr/lib/lv2/Corvane.lv2/dsp.ttl \
   /usr/share/applications/corvane.desktop /usr/share/icons/hicolor/256x256/apps/corvane.png \
   /usr/share/man/man1/corvane.1.gz /usr/share/man/man1/corvane-render.1.gz \
@@ -79,9 +83,16 @@ mkdir -p "$HOME"
 LV2_PATH="$root/usr/lib/lv2" lv2ls >"$scratch/lv2ls" || fail "lv2ls failed"
 grep -qx "$uri" "$scratch/lv2ls" || fail "lv2ls does not list $uri: $(cat "$scratch/lv2ls")"
 
-expect_eq "corvane-render --version" "corvane-render $version" "$("$root/usr/bin/corvane-render" --version)"
-expect_eq "corvane --version" "corvane $version" "$("$root/usr/bin/corvane" --version)"
-"$root/usr/bin/corvane" --help | grep -q '^Usage: corvane ' || fail "corvane --help prints no usage"
+expect_eq "corvane-render --version" "corvane-render $version" "$($emulator "$root/usr/bin/corvane-render" --version)"
+expect_eq "corvane --version" "corvane $version" "$($emulator "$root/usr/bin/corvane" --version)"
+$emulator "$root/usr/bin/corvane" --help | grep -q '^Usage: corvane ' || fail "corvane --help prints no usage"
+
+if [ -z "$hosting" ]; then
+  echo "package: $(stat -c %s "$deb") bytes, installed size $(field Installed-Size) KiB; no hosted check"
+  [ "$failures" -eq 0 ] || exit 1
+  echo "PASS"
+  exit 0
+fi
 
 # The hosting tests' loader opens both unpacked bundles and runs audio through them,
 # which must come out as it does in-process.

@@ -2,6 +2,7 @@
 // renders, its output folder removed under it, a disk that fills up (a small
 // tmpfs). Every time: no temporary file left, existing and finished outputs kept,
 // one line on stderr and the documented exit status. POSIX only.
+#include "RenderCommand.h"
 #include "RenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class RunningRender
 public:
     explicit RunningRender (const juce::StringArray& args)
     {
-        std::vector<std::string> strings{ CORVANE_RENDER_EXE };
+        auto strings = renderCommand();
         for (const auto& a : args)
             strings.push_back (a.toStdString());
         std::vector<char*> argv;
@@ -64,7 +65,7 @@ public:
         posix_spawnattr_setsigdefault (&attributes, &watched);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-        EXPECT_EQ (posix_spawn (&pid, CORVANE_RENDER_EXE, &actions, &attributes, argv.data(), environ), 0);
+        EXPECT_EQ (posix_spawn (&pid, strings.front().c_str(), &actions, &attributes, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy (&actions);
         posix_spawnattr_destroy (&attributes);
         close (errorEnds[1]);

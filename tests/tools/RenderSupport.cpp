@@ -1,4 +1,5 @@
 #include "RenderSupport.h"
+#include "RenderCommand.h"
 
 #include "PluginProcessor.h"
 
@@ -90,7 +91,9 @@ Audio readAudio (const juce::File& file)
 
 Run runRender (const juce::StringArray& args)
 {
-    juce::StringArray command (CORVANE_RENDER_EXE);
+    juce::StringArray command;
+    for (const auto& word : renderCommand())
+        command.add (word);
     command.addArray (args);
     juce::ChildProcess process;
     Run run;

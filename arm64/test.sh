@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The arm64 build's tests, under qemu-user:
+#   1. the DSP, processor, state and renderer GoogleTest suites, through ctest and
+#      the toolchain's emulator (the exhaustive 2^x check among them);
+#   2. the arm64 renderer against the build machine's, bit for bit, over settings,
+#      block sizes, mono and stereo, 44.1 and 96 kHz (render_arch_tests);
+#   3. the arm64 Debian package: fields and Depends for arm64, files, lintian, and
+#      its programs run from an unpacked copy.
+#   arm64/test.sh ARM64_BUILD_DIR NATIVE_BUILD_DIR
+# Expects the native renderer and render_arch_tests to be built.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(cd "$1" && pwd)
+native=$(cd "$2" && pwd)
+jobs=${JOBS:-2}
+
+"$root/arm64/build.sh" "$out" dsp_tests dsp_realtime_tests dsp_thread_tests processor_tests \
+  state_thread_tests render_tests
+
+echo "== GoogleTest suites under qemu-user"
+(cd "$out" && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+echo "== arm64 renderer against the $(dpkg --print-architecture) renderer"
+CORVANE_OTHER_RENDER="qemu-aarch64 $out/tools/render/corvane-render" "$native/tests/tools/render_arch_tests"
+
+echo "== arm64 package"
+rm -rf "$out/package"
+(cd "$out" && cpack --config CPackConfig.cmake -B package >/dev/null)
+deb=$(ls "$out"/package/*_arm64.deb)
+uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' "$root/project/Identity.cmake")
+version=$(sed -n 's/^set(CORVANE_VERSION "\?\([0-9.]*\)"\?)$/\1/p' "$root/project/Identity.cmake")
+CORVANE_PACKAGE_ARCH=arm64 CORVANE_PACKAGE_EMULATOR=qemu-aarch64 \
+  "$root/tests/package/check-package.sh" "$deb" "$version" "$uri"
