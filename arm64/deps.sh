@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything the arm64 cross build and its emulated tests need: Debian's arm64
 # architecture beside the machine's own, the cross compiler, qemu-user, and the
-# arm64 builds of the libraries the programs link. Multiarch wants an arm64 library
+# arm64 builds of the libraries the programs link, and those Debian's arm64
+# command-line LV2 hosts need (arm64/test.sh runs them). Multiarch wants an arm64 library
 # and its build-machine twin at the same version, so apt may upgrade the twin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +26,6 @@ arm64_libraries=(
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev lv2-dev
+  liblilv-0-0 libsndfile1
 )
 exec scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user "${arm64_libraries[@]/%/:arm64}"

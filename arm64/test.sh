@@ -4,7 +4,9 @@
 #      the toolchain's emulator (the exhaustive 2^x check among them);
 #   2. the arm64 renderer against the build machine's, bit for bit, over settings,
 #      block sizes, mono and stereo, 44.1 and 96 kHz (render_arch_tests);
-#   3. the arm64 Debian package: fields and Depends for arm64, files, lintian, and
+#   3. the arm64 LV2 bundle in Debian's arm64 lv2apply and lv2file, which must
+#      render what the arm64 corvane-render does;
+#   4. the arm64 Debian package: fields and Depends for arm64, files, lintian, and
 #      its programs run from an unpacked copy.
 #   arm64/test.sh ARM64_BUILD_DIR NATIVE_BUILD_DIR
 # Expects the native renderer and render_arch_tests to be built.
@@ -23,11 +25,28 @@ echo "== GoogleTest suites under qemu-user"
 echo "== arm64 renderer against the $(dpkg --print-architecture) renderer"
 CORVANE_OTHER_RENDER="qemu-aarch64 $out/tools/render/corvane-render" "$native/tests/tools/render_arch_tests"
 
+echo "== arm64 LV2 bundle in Debian's arm64 command-line hosts"
+# Unpacked, not installed: the build machine's own lv2apply and lv2file stay in
+# place. Their libraries come with arm64/deps.sh, except libargtable2, whose arm64
+# and amd64 packages cannot be installed together; it is unpacked beside them. The
+# archive's current versions each time (some 80 kB); offline, the last ones fetched.
+hosts=$out/hosts
+rm -rf "$hosts/fetch" "$hosts/root"
+mkdir -p "$hosts/fetch" "$hosts/debs"
+if (cd "$hosts/fetch" && apt-get download -q=2 lilv-utils:arm64 lv2file:arm64 libargtable2-0:arm64 2>/dev/null); then
+  rm -rf "$hosts/debs" && mv "$hosts/fetch" "$hosts/debs"
+else
+  echo "warning: cannot fetch Debian's arm64 lilv-utils, lv2file and libargtable2-0; using the last ones fetched" >&2
+fi
+for deb in "$hosts"/debs/*.deb; do dpkg-deb --extract "$deb" "$hosts/root"; done
+uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' "$root/project/Identity.cmake")
+CORVANE_EMULATOR="qemu-aarch64 -E LD_LIBRARY_PATH=$hosts/root/usr/lib/aarch64-linux-gnu" CORVANE_HOSTS_DIR="$hosts/root/usr/bin" "$root/tests/hosting/command-line-hosts.sh" \
+  "$out/Corvane_artefacts/Release/LV2/Corvane.lv2" "$uri" "$out/tools/render/corvane-render"
+
 echo "== arm64 package"
 rm -rf "$out/package"
 (cd "$out" && cpack --config CPackConfig.cmake -B package >/dev/null)
 deb=$(ls "$out"/package/*_arm64.deb)
-uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' "$root/project/Identity.cmake")
 version=$(sed -n 's/^set(CORVANE_VERSION "\?\([0-9.]*\)"\?)$/\1/p' "$root/project/Identity.cmake")
 CORVANE_PACKAGE_ARCH=arm64 CORVANE_PACKAGE_EMULATOR=qemu-aarch64 \
   "$root/tests/package/check-package.sh" "$deb" "$version" "$uri"

@@ -4,8 +4,13 @@
 # - lv2apply (lilv-utils) and lv2file render a file to the same samples, bit for
 #   bit, as corvane-render with the same settings and block size.
 # Usage: command-line-hosts.sh BUNDLE URI CORVANE_RENDER
+# A cross build's bundle is run by the hosts of its own architecture: their folder
+# in CORVANE_HOSTS_DIR, and the hosts and CORVANE_RENDER run through
+# CORVANE_EMULATOR (arm64/test.sh: Debian's arm64 lv2apply and lv2file, qemu-aarch64).
 set -euo pipefail
 bundle=$(realpath "$1") uri=$2 render=$(realpath "$3")
+emulator=${CORVANE_EMULATOR:-}
+hosts=${CORVANE_HOSTS_DIR:+$CORVANE_HOSTS_DIR/}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -81,8 +86,8 @@ render_flags=(--punch 40 --speed 20 --release 60 --input -3 --output -12 --prero
 echo "== lv2apply"
 apply_controls=()
 for ((i = 0; i < ${#settings[@]}; i += 2)); do apply_controls+=(-c "${settings[i]}" "${settings[i + 1]}"); done
-if lv2apply -i "$scratch/in.wav" -o "$scratch/lv2apply.wav" "${apply_controls[@]}" "$uri"; then
-  "$render" "$scratch/in.wav" "$scratch/render-1.wav" "${render_flags[@]}" --block 1 >/dev/null
+if $emulator "${hosts}lv2apply" -i "$scratch/in.wav" -o "$scratch/lv2apply.wav" "${apply_controls[@]}" "$uri"; then
+  $emulator "$render" "$scratch/in.wav" "$scratch/render-1.wav" "${render_flags[@]}" --block 1 >/dev/null
   same_samples "$scratch/render-1.wav" "$scratch/lv2apply.wav" || fail "lv2apply's output differs from corvane-render --block 1"
 else
   fail "lv2apply failed"
@@ -91,8 +96,8 @@ fi
 echo "== lv2file"
 file_controls=()
 for ((i = 0; i < ${#settings[@]}; i += 2)); do file_controls+=(-p "${settings[i]}:${settings[i + 1]}"); done
-if lv2file -i "$scratch/in.wav" -o "$scratch/lv2file.wav" -b 512 --ignore-clipping "${file_controls[@]}" "$uri"; then
-  "$render" "$scratch/in.wav" "$scratch/render-512.wav" "${render_flags[@]}" --block 512 >/dev/null
+if $emulator "${hosts}lv2file" -i "$scratch/in.wav" -o "$scratch/lv2file.wav" -b 512 --ignore-clipping "${file_controls[@]}" "$uri"; then
+  $emulator "$render" "$scratch/in.wav" "$scratch/render-512.wav" "${render_flags[@]}" --block 512 >/dev/null
   same_samples "$scratch/render-512.wav" "$scratch/lv2file.wav" || fail "lv2file's output differs from corvane-render --block 512"
 else
   fail "lv2file failed"
