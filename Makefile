@@ -71,14 +71,14 @@ install: build
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
 
 # The Debian package out/corvane_<version>-<revision>_<arch>.deb, built by CPack from
-# the install rules in packaging/ (`sudo apt install ./out/corvane_*.deb` installs it).
+# the install rules in packaging/ (`sudo apt install ./out/corvane_*_ARCH.deb` installs it).
 package: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane_package_files
 	rm -rf $(BUILD_DIR)/package
 	cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B package
 	mkdir -p out
 	cp $(BUILD_DIR)/package/*.deb out/
-	@ls -l out/*.deb
+	@ls -l $(BUILD_DIR)/package/*.deb
 
 # Hear and see what Corvane does: a synthesised drum loop through corvane-render.
 demo: configure
