@@ -241,8 +241,8 @@ TEST_P (BatchInterrupted, KeepsTheFinishedFilesAndNothingElse)
     ASSERT_TRUE (render.waitUntil (
         [&]
         {
-            return out.getChildFile ("a.wav").existsAsFile() && out.getChildFile ("b.wav").existsAsFile() &&
-                   temporariesIn (out) == 2 && temporaryIn (out).getSize() > 100000;
+            return out.getChildFile ("a.wav").existsAsFile() && out.getChildFile ("b.wav").existsAsFile() && temporariesIn (out) == 2 &&
+                   temporaryIn (out).getSize() > 100000;
         }))
         << "the batch ended before it could be interrupted";
     render.signal (number);
@@ -355,8 +355,11 @@ TEST (RenderWriteError, DiskFull)
         EXPECT_EQ (old.loadFileAsString(), "an earlier render that must survive");
     }
 
-    // A batch: each file fails with the reason, and nothing is left.
-    const auto run = runRender ({ "--out-dir", disk.folder.getChildFile ("batch").getFullPathName(), in.getFullPathName(), flac.getFullPathName() });
+    // A batch: each file fails with the reason, and nothing is left. One file at a
+    // time: with two, the first failure's temporary is removed, which frees the
+    // space, before the other may have asked the system why its write came up short.
+    const auto run = runRender (
+        { "--out-dir", disk.folder.getChildFile ("batch").getFullPathName(), "--jobs", "1", in.getFullPathName(), flac.getFullPathName() });
     EXPECT_EQ (run.exitCode, 1) << run.output;
     EXPECT_TRUE (run.output.contains ("in.wav': writing '")) << run.output;
     int full = 0;
