@@ -16,6 +16,9 @@ namespace
 {
 const juce::String oldText = "the file that was there before";
 
+// The folder's files, hidden ones included, as one line.
+juce::String listing (const ScratchFolder& folder) { return folder.listing().joinIntoString (", "); }
+
 bool writeNew (juce::OutputStream& out) { return out.writeText ("the new file", false, false, nullptr); }
 
 // Records, as it goes, whether the temporary it was made for still exists.
@@ -39,7 +42,7 @@ TEST (WriteWhole, ReplacesTheTargetWithTheWholeNewFileAndLeavesNothingElse)
 
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (target.loadFileAsString(), "the new file");
-    EXPECT_EQ (folder.listing(), juce::StringArray ("out.txt"));
+    EXPECT_EQ (listing (folder), "out.txt");
 }
 
 TEST (WriteWhole, AFailureKeepsTheOldFileLeavesNoTemporaryAndSaysWhy)
@@ -70,7 +73,7 @@ TEST (WriteWhole, AFailureKeepsTheOldFileLeavesNoTemporaryAndSaysWhy)
 
         EXPECT_EQ (result.getErrorMessage(), "cannot write " + quoted (target) + c.message);
         EXPECT_EQ (target.loadFileAsString(), oldText);
-        EXPECT_EQ (folder.listing(), juce::StringArray ("out.txt"));
+        EXPECT_EQ (listing (folder), "out.txt");
     }
 }
 
@@ -90,12 +93,12 @@ TEST (WriteWhole, ReasonsComeFromTheSystem)
     const auto movePrefix = "cannot move the finished file into place as " + quoted (occupied) + ": ";
 #if JUCE_WINDOWS
     EXPECT_TRUE (cannotOpen.startsWith (openPrefix) && cannotOpen.length() > openPrefix.length()) << cannotOpen;
-    EXPECT_TRUE (cannotMove.startsWith (movePrefix) && cannotMove.length() > movePrefix.length()) << cannotMove;
+    EXPECT_EQ (cannotMove, movePrefix + "a folder is in its place");
 #else
     EXPECT_EQ (cannotOpen, openPrefix + "No such file or directory");
     EXPECT_EQ (cannotMove, movePrefix + "Is a directory");
 #endif
-    EXPECT_EQ (folder.listing(), juce::StringArray ("occupied"));
+    EXPECT_EQ (listing (folder), "occupied");
     EXPECT_EQ (occupied.getChildFile ("inside").loadFileAsString(), oldText);
 }
 
@@ -128,6 +131,6 @@ TEST (WriteWhole, TheRegistrationMadeWithTheTemporaryOutlivesIt)
         EXPECT_TRUE (registered.getFileName().startsWith (".")) << "hidden beside its target";
         EXPECT_EQ (released, 1);
         EXPECT_EQ (releasedWhileThere, 0);
-        EXPECT_EQ (folder.listing(), succeed ? juce::StringArray ("out.txt") : juce::StringArray());
+        EXPECT_EQ (listing (folder), succeed ? "out.txt" : "");
     }
 }

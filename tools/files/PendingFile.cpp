@@ -31,6 +31,11 @@ juce::Result PendingFile::commit() const
     { return juce::Result::fail ("cannot move the finished file into place as " + quoted (temporary.getTargetFile()) + ": " + reason); };
 
 #if JUCE_WINDOWS
+    // A folder in the target's place stays, as rename() leaves it elsewhere: the
+    // framework's replace would move it aside (Wine does) or fail without a reason.
+    if (temporary.getTargetFile().isDirectory())
+        return failure ("a folder is in its place");
+
     return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failure ("the file system refused it");
 #else
     // What the framework does here, with the reason kept when it fails.
