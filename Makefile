@@ -136,11 +136,7 @@ screenshot-windows: windows
 # the Standalone app, the renderer and out/corvane_<version>-<revision>_arm64.deb.
 arm64:
 	arm64/build.sh $(ARM64_DIR)
-	rm -rf $(ARM64_DIR)/package
-	cd $(ARM64_DIR) && cpack --config CPackConfig.cmake -B package
-	mkdir -p out
-	cp $(ARM64_DIR)/package/*_arm64.deb out/
-	@ls -l out/*_arm64.deb
+	$(MAKE) --no-print-directory package BUILD_DIR=$(ARM64_DIR)
 
 # Its tests under qemu-user, and its renders against this machine's, bit for bit.
 test-arm64: arm64 configure

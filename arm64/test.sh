@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The arm64 build's tests, under qemu-user:
 #   1. the DSP, processor, state and renderer GoogleTest suites, through ctest and
-#      the toolchain's emulator (the exhaustive 2^x check among them);
+#      the toolchain's emulator (the exhaustive 2^x check among them), and the
+#      package test: fields and Depends for arm64, files, lintian, and its programs
+#      run from an unpacked copy;
 #   2. the arm64 renderer against the build machine's, bit for bit, over settings,
 #      block sizes, mono and stereo, 44.1 and 96 kHz (render_arch_tests);
 #   3. the arm64 LV2 bundle in Debian's arm64 lv2apply and lv2file, which must
-#      render what the arm64 corvane-render does;
-#   4. the arm64 Debian package: fields and Depends for arm64, files, lintian, and
-#      its programs run from an unpacked copy.
+#      render what the arm64 corvane-render does.
 #   arm64/test.sh ARM64_BUILD_DIR NATIVE_BUILD_DIR
 # Expects the native renderer and render_arch_tests to be built.
 set -euo pipefail
@@ -39,14 +39,8 @@ else
   echo "warning: cannot fetch Debian's arm64 lilv-utils, lv2file and libargtable2-0; using the last ones fetched" >&2
 fi
 for deb in "$hosts"/debs/*.deb; do dpkg-deb --extract "$deb" "$hosts/root"; done
-uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' "$root/project/Identity.cmake")
+bundle=$out/Corvane_artefacts/Release/LV2/Corvane.lv2
+uri=$(LV2_PATH=$(dirname "$bundle") lv2ls) # the description is the same on every architecture
 CORVANE_EMULATOR="qemu-aarch64 -E LD_LIBRARY_PATH=$hosts/root/usr/lib/aarch64-linux-gnu" CORVANE_HOSTS_DIR="$hosts/root/usr/bin" "$root/tests/hosting/command-line-hosts.sh" \
-  "$out/Corvane_artefacts/Release/LV2/Corvane.lv2" "$uri" "$out/tools/render/corvane-render"
+  "$bundle" "$uri" "$out/tools/render/corvane-render"
 
-echo "== arm64 package"
-rm -rf "$out/package"
-(cd "$out" && cpack --config CPackConfig.cmake -B package >/dev/null)
-deb=$(ls "$out"/package/*_arm64.deb)
-version=$(sed -n 's/^set(CORVANE_VERSION "\?\([0-9.]*\)"\?)$/\1/p' "$root/project/Identity.cmake")
-CORVANE_PACKAGE_ARCH=arm64 CORVANE_PACKAGE_EMULATOR=qemu-aarch64 \
-  "$root/tests/package/check-package.sh" "$deb" "$version" "$uri"
