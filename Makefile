@@ -66,8 +66,8 @@ fuzz-short:
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
 	rm -rf $(HOME)/.vst3/Corvane.vst3 $(HOME)/.lv2/Corvane.lv2
-	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
-	cp -R $(BUILD_DIR)/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
+	cp -R $(BUILD_DIR)/plugins/corvane/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
+	cp -R $(BUILD_DIR)/plugins/corvane/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
 	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
 
 # The Debian package out/corvane_<version>-<revision>_<arch>.deb, built by CPack from
@@ -84,8 +84,8 @@ package: configure
 demo: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
 	mkdir -p $(DEMO_DIR)
-	$(BUILD_DIR)/tools/demo-loop/corvane-demo-loop $(DEMO_DIR)/drums.wav
-	$(BUILD_DIR)/tools/render/corvane-render $(DEMO_DIR)/drums.wav $(DEMO_DIR)/drums-corvane.wav \
+	$(BUILD_DIR)/devtools/demo-loop/corvane-demo-loop $(DEMO_DIR)/drums.wav
+	$(BUILD_DIR)/apps/render/corvane-render $(DEMO_DIR)/drums.wav $(DEMO_DIR)/drums-corvane.wav \
 	  $(DEMO_SETTINGS) --plot $(DEMO_DIR)/drums-corvane.png
 	@echo
 	@echo "Before: $(abspath $(DEMO_DIR))/drums.wav"
@@ -93,22 +93,22 @@ demo: configure
 	@echo "Plot:   $(abspath $(DEMO_DIR))/drums-corvane.png"
 
 # Measures what Corvane does to drums and steady tones and redraws the plots in docs/;
-# commit them, and paste the printed tables into the README where they differ.
+# commit them, and paste the printed tables into docs/sound.md where they differ.
 .PHONY: docs
 docs: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-sound-figures
-	$(BUILD_DIR)/tools/sound-figures/corvane-sound-figures docs
+	$(BUILD_DIR)/devtools/sound-figures/corvane-sound-figures docs
 
 # The real window: the Standalone app under a private Xvfb, captured to out/screenshot.png.
 screenshot: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Corvane_Standalone
 	xvfb-run -a -s "-screen 0 1280x1024x24" scripts/screenshot.sh \
-	  $(BUILD_DIR)/Corvane_artefacts/Release/Standalone/Corvane out/screenshot.png
+	  $(BUILD_DIR)/plugins/corvane/Corvane_artefacts/Release/Standalone/Corvane out/screenshot.png
 
-# Redraws the editor's skin into resources/ (commit the result).
+# Redraws the editor's skin into plugins/corvane/ (commit the result).
 skin: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-skin-gen
-	$(BUILD_DIR)/tools/skin/corvane-skin-gen resources/CorvaneSkin.png
+	$(BUILD_DIR)/devtools/skin/corvane-skin-gen plugins/corvane/CorvaneSkin.png
 
 # The peer benchmark compares with Calf's Transient Designer (Debian's calf-plugins).
 bench: build
@@ -117,31 +117,31 @@ bench: build
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
 	$(BUILD_DIR)/benchmarks/render/corvane_batch_bench
 
-# Windows, cross-built with MinGW-w64 into $(WIN_DIR) (windows/): the VST3 bundle, the
+# Windows, cross-built with MinGW-w64 into $(WIN_DIR) (cross/windows/): the VST3 bundle, the
 # Standalone app, the renderer, the installer and a zip in $(WIN_DIR)/dist.
 windows:
-	windows/build.sh $(WIN_DIR)
-	windows/package.sh $(WIN_DIR)
+	cross/windows/build.sh $(WIN_DIR)
+	cross/windows/package.sh $(WIN_DIR)
 
 # Its tests under Wine; the renderer is compared with the Linux one on the demo loop.
 test-windows: windows configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render corvane-demo-loop
-	windows/test.sh $(WIN_DIR) $(BUILD_DIR) $(DEMO_SETTINGS)
+	cross/windows/test.sh $(WIN_DIR) $(BUILD_DIR) $(DEMO_SETTINGS)
 
 # The Windows editor under Wine, captured to out/screenshot-windows.png.
 screenshot-windows: windows
-	xvfb-run -a -s "-screen 0 1280x1024x24" windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
+	xvfb-run -a -s "-screen 0 1280x1024x24" cross/windows/screenshot.sh $(WIN_DIR) out/screenshot-windows.png
 
-# 64-bit ARM Linux, cross-built into $(ARM64_DIR) (arm64/): the VST3 and LV2 bundles,
+# 64-bit ARM Linux, cross-built into $(ARM64_DIR) (cross/arm64/): the VST3 and LV2 bundles,
 # the Standalone app, the renderer and out/corvane_<version>-<revision>_arm64.deb.
 arm64:
-	arm64/build.sh $(ARM64_DIR)
+	cross/arm64/build.sh $(ARM64_DIR)
 	$(MAKE) --no-print-directory package BUILD_DIR=$(ARM64_DIR)
 
 # Its tests under qemu-user, and its renders against this machine's, bit for bit.
 test-arm64: arm64 configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-render render_arch_tests
-	arm64/test.sh $(ARM64_DIR) $(BUILD_DIR)
+	cross/arm64/test.sh $(ARM64_DIR) $(BUILD_DIR)
 
 # The README's two commands in a fresh Debian 13 root (debootstrap), as a newcomer
 # runs them; about an hour, so not part of make test or CI.

@@ -18,7 +18,7 @@ elseif(CMAKE_CROSSCOMPILING)
 endif()
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
-  # The codecs as static MinGW libraries (windows/build-deps.sh; zlib from
+  # The codecs as static MinGW libraries (cross/windows/build-deps.sh; zlib from
   # libz-mingw-w64-dev), in link order.
   foreach(lib vorbisenc vorbisfile vorbis ogg FLAC png16 jpeg z)
     find_library(CORVANE_WINDOWS_LIB_${lib} NAMES lib${lib}.a REQUIRED)
@@ -57,6 +57,17 @@ if("AAX" IN_LIST CORVANE_FORMATS)
     message(FATAL_ERROR "CORVANE_FORMATS lists AAX: set CORVANE_AAX_SDK_PATH to the AAX SDK")
   endif()
   juce_set_aax_sdk_path("${CORVANE_AAX_SDK_PATH}")
+endif()
+
+# The framework's settings for every copy of it we build: no web browser, no curl, no
+# VST2 identity, and the modal loops the Standalone app's dialogs need.
+add_library(corvane_juce_settings INTERFACE)
+target_compile_definitions(corvane_juce_settings INTERFACE
+  JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_VST3_CAN_REPLACE_VST2=0 JUCE_MODAL_LOOPS_PERMITTED=1)
+# JUCE 7 shows its splash screen unless told not to; JUCE 8 has none and warns
+# about the setting.
+if(CORVANE_JUCE_MAJOR LESS 8)
+  target_compile_definitions(corvane_juce_settings INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0)
 endif()
 
 # A static library built from JUCE modules keeps the modules' sources to itself

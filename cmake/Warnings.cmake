@@ -19,3 +19,15 @@ string(REPLACE ";" " " CORVANE_WARNING_FLAGS_STRING "${CORVANE_WARNING_FLAGS}")
 function(corvane_strict_warnings)
   set_property(SOURCE ${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS ${CORVANE_WARNING_FLAGS})
 endfunction()
+
+# Our files compiled into targets of other folders (the engine's and the plug-in's
+# sources go into every program that uses them) are recorded here, and each such
+# target applies the warnings to them where it is defined.
+function(corvane_our_sources)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_OUR_SOURCES ${ARGN})
+endfunction()
+
+function(corvane_strict_warnings_in target)
+  get_property(files GLOBAL PROPERTY CORVANE_OUR_SOURCES)
+  set_property(SOURCE ${files} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${CORVANE_WARNING_FLAGS})
+endfunction()

@@ -84,7 +84,10 @@ public:
 
 bool isContainerSize (int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-juce::String hex (uint32 value, int digits) { return "0x" + juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', digits).toUpperCase(); }
+juce::String hex (uint32 value, int digits)
+{
+    return "0x" + juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', digits).toUpperCase();
+}
 
 juce::String fourCharacters (uint32 littleEndianId)
 {
@@ -141,7 +144,8 @@ WavFormat readWavFormat (Bytes& bytes, int64 body, uint32 length)
         const auto data2 = juce::ByteOrder::littleEndianShort (guid + 4);
         const auto data3 = juce::ByteOrder::littleEndianShort (guid + 6);
         const bool standardTail = data2 == 0 && data3 == 0x10 && std::memcmp (guid + 8, guidTail, 8) == 0;
-        f.subPcm = (standardTail && data1 == 1) || (data1 == 1 && data2 == 0x0721 && data3 == 0x11d3 && std::memcmp (guid + 8, ambisonicTail, 8) == 0);
+        f.subPcm = (standardTail && data1 == 1) ||
+                   (data1 == 1 && data2 == 0x0721 && data3 == 0x11d3 && std::memcmp (guid + 8, ambisonicTail, 8) == 0);
         f.subFloat = standardTail && data1 == 3;
     }
 
@@ -403,7 +407,8 @@ ChunkLayout inspectAiff (juce::InputStream& stream)
     layout.validBits = bits;
 
     if (layout.numChannels == 0 || bits == 0 || bits > 32 || layout.sampleRate <= 0.0)
-        return refuse (layout, "its header is damaged (" + juce::String (layout.numChannels) + " channels, " + juce::String (bits) + "-bit)");
+        return refuse (layout,
+                       "its header is damaged (" + juce::String (layout.numChannels) + " channels, " + juce::String (bits) + "-bit)");
 
     if (layout.floatingPoint && bits != 32)
         return refuse (layout, juce::String (bits) + "-bit float samples are not supported (32-bit float is)");
@@ -423,8 +428,8 @@ ChunkLayout inspectAiff (juce::InputStream& stream)
     layout.streamed = dataUnset && (frames == 0 || frames == 0xffffffffu);
     layout.declaredFrames = frames;
     layout.presentFrames = static_cast<int64> (layout.streamed ? available / frameBytes
-                                               : dataUnset ? std::min<uint64> (frames, available / frameBytes)
-                                                           : std::min<uint64> (frames, inFile));
+                                               : dataUnset     ? std::min<uint64> (frames, available / frameBytes)
+                                                               : std::min<uint64> (frames, inFile));
 
     return layout;
 }

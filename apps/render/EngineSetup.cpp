@@ -1,4 +1,4 @@
-#include "ProcessorSetup.h"
+#include "EngineSetup.h"
 
 namespace corvane::render
 {
@@ -33,42 +33,26 @@ juce::String checkParameterRanges (const Options& options)
     return {};
 }
 
-void applyParameters (CorvaneAudioProcessor& processor, const Options& options)
+void applyParameters (CorvaneEngine& engine, const Options& options)
 {
     for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
-    {
         if (const auto value = options.parameters[i])
-        {
-            auto* parameter = processor.valueTreeState.getParameter (corvane::parameterTable[i].id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
-        }
-    }
+            engine.set (static_cast<ParameterIndex> (i), *value);
 }
 
-juce::String describeSettings (CorvaneAudioProcessor& processor)
+juce::String describeSettings (const CorvaneEngine& engine)
 {
     juce::StringArray parts;
 
-    for (const auto& info : corvane::parameterTable)
-        parts.add (juce::String (info.id) + " " + processor.valueTreeState.getParameter (info.id)->getCurrentValueAsText() +
-                   unitText (info));
+    for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
+        parts.add (juce::String (corvane::parameterTable[i].id) + " " + engine.parameters.text (i) + unitText (corvane::parameterTable[i]));
 
     return parts.joinIntoString (", ");
 }
 
-bool setChannelLayout (CorvaneAudioProcessor& processor, int numChannels)
-{
-    if (numChannels != 1 && numChannels != 2)
-        return false;
+bool acceptsChannels (int numChannels) { return numChannels == 1 || numChannels == 2; }
 
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return processor.setBusesLayout (layout);
-}
-
-juce::String loadState (CorvaneAudioProcessor& processor, const juce::File& file)
+juce::String loadState (CorvaneEngine& engine, const juce::File& file)
 {
     if (!file.existsAsFile())
         return "state file " + file.getFullPathName().quoted ('\'') + (file.isDirectory() ? " is a folder" : " does not exist");
@@ -78,22 +62,14 @@ juce::String loadState (CorvaneAudioProcessor& processor, const juce::File& file
     if (!file.loadFileAsData (block) || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
         return "cannot read state file " + file.getFullPathName().quoted ('\'');
 
-    if (!processor.restoreState (block.getData(), static_cast<int> (block.getSize())))
+    if (!engine.parameters.restore (block.getData(), static_cast<int> (block.getSize())))
         return "state file " + file.getFullPathName().quoted ('\'') + " is damaged or not a Corvane state";
 
     return {};
 }
 
-void settle (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& scratch)
+void settle (CorvaneEngine& engine, juce::AudioBuffer<float>& scratch)
 {
-    juce::MidiBuffer midi;
-    const auto gliding = [&processor]
-    {
-        return processor.getSmoothedPunch().isSmoothing() || processor.getSmoothedSpeed().isSmoothing() ||
-               processor.getSmoothedRelease().isSmoothing() || processor.getSmoothedInput().isSmoothing() ||
-               processor.getSmoothedOutput().isSmoothing();
-    };
-
     // The targets reach the ramps at the start of a block, so at least one block runs.
     // Silence leaves both envelopes at exactly zero, as a host's idle time does, and
     // the ramps step once per block whatever its size: blocks of one sample reach
@@ -103,7 +79,7 @@ void settle (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& scratch
     do
     {
         oneSample.clear();
-        processor.processBlock (oneSample, midi);
-    } while (gliding());
+        engine.process (oneSample.getArrayOfWritePointers(), oneSample.getNumChannels(), 1);
+    } while (engine.signalPath.isGliding());
 }
 } // namespace corvane::render

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "CorvaneEngine.h"
 #include "RenderOptions.h"
 
 namespace corvane::render
@@ -13,19 +13,19 @@ juce::StringArray describeParameterRanges();
 juce::String checkParameterRanges (const Options& options);
 
 // Sets each given value through the parameter's own range, as a host would.
-void applyParameters (CorvaneAudioProcessor& processor, const Options& options);
+void applyParameters (CorvaneEngine& engine, const Options& options);
 
 // "punch 80.00 %, speed 20.00 %, release 60 ms, ..." in the parameters' own text form.
-juce::String describeSettings (CorvaneAudioProcessor& processor);
+juce::String describeSettings (const CorvaneEngine& engine);
 
-// Mono or stereo on both sides; false for any other channel count.
-bool setChannelLayout (CorvaneAudioProcessor& processor, int numChannels);
+// Mono or stereo: the layouts the plug-in takes.
+bool acceptsChannels (int numChannels);
 
-// A saved state file, read as the processor reads a host's block: an error message
-// when the file cannot be read or the processor refuses the block.
-juce::String loadState (CorvaneAudioProcessor& processor, const juce::File& file);
+// A saved state file, read as the plug-in reads a host's block: an error message
+// when the file cannot be read or the plug-in would refuse the block.
+juce::String loadState (CorvaneEngine& engine, const juce::File& file);
 
 // Processes silent blocks until every setting has glided to its target: from then
-// on the processor is where a host that has been running with these settings is.
-void settle (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& scratch);
+// on the engine is where a plug-in a host has been running with these settings is.
+void settle (CorvaneEngine& engine, juce::AudioBuffer<float>& scratch);
 } // namespace corvane::render

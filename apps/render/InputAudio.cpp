@@ -21,7 +21,8 @@ const InputProblem undecodable{ "not a WAV, AIFF, FLAC or Ogg Vorbis file, or da
 
 InputProblem tooManyChannels (juce::int64 numChannels)
 {
-    return { "has " + juce::String (numChannels) + " channels; Corvane processes mono or stereo only", InputProblem::Kind::tooManyChannels };
+    return { "has " + juce::String (numChannels) + " channels; Corvane processes mono or stereo only",
+             InputProblem::Kind::tooManyChannels };
 }
 
 InputProblem noAudio (const juce::String& detail) { return { detail, InputProblem::Kind::noAudio }; }
@@ -114,7 +115,8 @@ FlacLength checkFlac (const InputAudio::Opener& opener)
     FlacProbe probe{ *stream };
 
     if (FLAC__stream_decoder_init_stream (decoder, FlacProbe::read, FlacProbe::seek, FlacProbe::tell, FlacProbe::length, FlacProbe::eof,
-                                          FlacProbe::write, FlacProbe::metadata, FlacProbe::error, &probe) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+                                          FlacProbe::write, FlacProbe::metadata, FlacProbe::error,
+                                          &probe) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
     {
         FLAC__stream_decoder_process_until_end_of_metadata (decoder);
         result.declared = probe.info.total_samples;
@@ -199,7 +201,8 @@ OggLength checkOgg (const InputAudio::Opener& opener)
     for (long link = 1; link < ov_streams (&file); ++link)
     {
         const auto* info = ov_info (&file, static_cast<int> (link));
-        result.mixedChain = result.mixedChain || first == nullptr || info == nullptr || info->channels != first->channels || info->rate != first->rate;
+        result.mixedChain =
+            result.mixedChain || first == nullptr || info == nullptr || info->channels != first->channels || info->rate != first->rate;
     }
 
     result.total = ov_pcm_total (&file, -1);
@@ -269,7 +272,8 @@ Opened InputAudio::open (juce::AudioFormat& format, const Opener& opener)
             return InputProblem{ flac.damage };
 
         check.validBits = static_cast<int> (reader->bitsPerSample);
-        check.presentFrames = static_cast<int64> (std::min<FLAC__uint64> (flac.present, static_cast<FLAC__uint64> (std::numeric_limits<int64>::max())));
+        check.presentFrames =
+            static_cast<int64> (std::min<FLAC__uint64> (flac.present, static_cast<FLAC__uint64> (std::numeric_limits<int64>::max())));
 
         if (flac.declared > 0)
         {
@@ -320,8 +324,9 @@ Opened InputAudio::open (juce::AudioFormat& format, const Opener& opener)
     reader->lengthInSamples = check.presentFrames; // the framework's reader stops there
 
     if (check.presentFrames == 0)
-        return noAudio (check.declaredFrames > 0 ? "the file holds none of the " + juce::String (check.declaredFrames) + " samples its header declares"
-                                                 : juce::String ("the file holds 0 samples"));
+        return noAudio (check.declaredFrames > 0
+                            ? "the file holds none of the " + juce::String (check.declaredFrames) + " samples its header declares"
+                            : juce::String ("the file holds 0 samples"));
 
     return std::unique_ptr<InputAudio> (new InputAudio (std::move (reader), check));
 }
@@ -339,12 +344,12 @@ juce::String InputProblem::describe (const juce::String& quotedFile) const
 {
     switch (kind)
     {
-        case Kind::noAudio:
-            return "no audio found in " + quotedFile + ": " + detail;
-        case Kind::tooManyChannels:
-            return quotedFile + " " + detail;
-        case Kind::undecodable:
-            break;
+    case Kind::noAudio:
+        return "no audio found in " + quotedFile + ": " + detail;
+    case Kind::tooManyChannels:
+        return quotedFile + " " + detail;
+    case Kind::undecodable:
+        break;
     }
 
     return "cannot decode " + quotedFile + ": " + detail;

@@ -56,16 +56,16 @@ const char* nameOf (int signalNumber)
 {
     switch (signalNumber)
     {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
 #ifdef SIGHUP
-        case SIGHUP:
-            return "SIGHUP";
+    case SIGHUP:
+        return "SIGHUP";
 #endif
-        default:
-            return "a signal";
+    default:
+        return "a signal";
     }
 }
 

@@ -3,8 +3,6 @@
 #include "Interrupts.h"
 #include "Renderer.h"
 
-#include <juce_events/juce_events.h>
-
 #include <clocale>
 #include <iostream>
 
@@ -139,9 +137,6 @@ int main (int argc, char** argv)
     // is a letter, which in the default "C" locale none is: a saved state naming an
     // element "Nöte" would then not parse. Hosts run in a UTF-8 locale; so do we.
     std::setlocale (LC_CTYPE, "C.UTF-8");
-
-    // The processor's parameter container and the plot's fonts need the framework.
-    juce::ScopedJuceInitialiser_GUI framework;
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "ProcessorSetup.h"
+#include "EngineSetup.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 namespace corvane::render
 {
 // What the command line asks for. Parameter values are kept as given; their ranges
-// are checked against the processor's own parameters (see ProcessorSetup.h).
+// are checked against the processor's own parameters (see EngineSetup.h).
 struct Options
 {
     // One render: IN and OUT.

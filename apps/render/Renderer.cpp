@@ -1,8 +1,8 @@
 #include "Renderer.h"
 
+#include "EngineSetup.h"
 #include "GainPlot.h"
 #include "InputAudio.h"
-#include "ProcessorSetup.h"
 #include "RenderFiles.h"
 
 #include <mutex>
@@ -14,12 +14,8 @@ namespace
 AudioDescription describe (const InputAudio& input)
 {
     const auto& reader = input.reader();
-    return { shortFormatName (reader.getFormatName()),
-             input.check().validBits,
-             reader.usesFloatingPointData,
-             static_cast<int> (reader.numChannels),
-             reader.sampleRate,
-             input.length() };
+    return { shortFormatName (reader.getFormatName()), input.check().validBits, reader.usesFloatingPointData,
+             static_cast<int> (reader.numChannels),    reader.sampleRate,       input.length() };
 }
 
 double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
@@ -97,10 +93,10 @@ private:
         outputFormat = std::get<OutputFormat> (format);
 
         if (options.stateIn != juce::File())
-            if (auto error = loadState (processor, options.stateIn); error.isNotEmpty())
+            if (auto error = loadState (engine, options.stateIn); error.isNotEmpty())
                 return Failure{ exitFailed, error };
 
-        applyParameters (processor, options);
+        applyParameters (engine, options);
         return openOutputs();
     }
 
@@ -151,30 +147,22 @@ private:
         const double sampleRate = reader->sampleRate;
         const int blockSize = options.blockSize;
 
-        if (!setChannelLayout (processor, numChannels))
+        if (!acceptsChannels (numChannels))
             return Failure{ exitFailed, "the processor refused a " + juce::String (numChannels) + "-channel layout" };
 
         // The trims probe: a twin with the same settings, fed the input 360 dB down.
         // That is far too quiet for its detector to shape anything, so it applies
         // the trims alone, start-up glide included; dividing its output out of the
         // real one leaves the shaping's own boost.
-        setChannelLayout (trimsProbe, numChannels);
-        const auto& ours = processor.getParameters();
-        const auto& theirs = trimsProbe.getParameters();
-        for (int i = 0; i < ours.size(); ++i)
-            theirs[i]->setValueNotifyingHost (ours[i]->getValue());
+        for (size_t i = 0; i < engine.parameters.size(); ++i)
+            trimsProbe.parameters.setNormalisedFromHost (i, engine.parameters.normalised (i));
 
-        // What a host does before playback: announce rate and block size, then prepare.
-        for (auto* p : { &processor, &trimsProbe })
-        {
-            p->setNonRealtime (true);
-            p->setRateAndBufferSizeDetails (sampleRate, blockSize);
-            p->prepareToPlay (sampleRate, blockSize);
-        }
+        // What a host does before playback: prepare for the rate and the block size.
+        for (auto* p : { &engine, &trimsProbe })
+            p->prepare (sampleRate, blockSize);
 
         constexpr float probeScale = 0x1p-60f;
         juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize), probe (numChannels, blockSize);
-        juce::MidiBuffer midi;
         Analysis analysis (input->length(), job.plot != juce::File() ? plotColumns : 0);
         const auto total = input->length();
         const double started = now();
@@ -188,13 +176,13 @@ private:
             {
                 block.clear();
                 probe.clear();
-                processor.processBlock (block, midi);
-                trimsProbe.processBlock (probe, midi);
+                engine.process (block.getArrayOfWritePointers(), numChannels, blockSize);
+                trimsProbe.process (probe.getArrayOfWritePointers(), numChannels, blockSize);
             }
         }
         else
         {
-            settle (processor, block);
+            settle (engine, block);
             settle (trimsProbe, probe);
         }
 
@@ -215,11 +203,11 @@ private:
             // The host hands over exactly n samples; the last block may be shorter.
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
             const double before = now();
-            processor.processBlock (view, midi);
+            engine.process (view.getArrayOfWritePointers(), numChannels, n);
             processing += now() - before;
 
             juce::AudioBuffer<float> probeView (probe.getArrayOfWritePointers(), numChannels, n);
-            trimsProbe.processBlock (probeView, midi);
+            trimsProbe.process (probeView.getArrayOfWritePointers(), numChannels, n);
             probeView.applyGain (1.0f / probeScale); // a power of two: exact both ways
 
             analysis.addBlock (dry.getArrayOfReadPointers(), view.getArrayOfReadPointers(), probeView.getArrayOfReadPointers(), numChannels,
@@ -232,8 +220,6 @@ private:
                 progress (position + n, total);
         }
 
-        processor.releaseResources();
-        trimsProbe.releaseResources();
         // The writer's last frames and final header go out as it closes; then every
         // byte written must be in the file.
         writer.reset();
@@ -275,8 +261,8 @@ private:
         report.outputAudio.bitsPerSample = outputFormat.bitsPerSample;
         // The WAV writer stores 32-bit samples as float; the lossy one has no bit depth.
         report.outputAudio.floatingPoint = !outputFormat.storesIntegers();
-        report.settings = describeSettings (processor);
-        report.outputTrimDb = processor.valueTreeState.getRawParameterValue (outputID)->load();
+        report.settings = describeSettings (engine);
+        report.outputTrimDb = engine.get (outputIndex);
         report.blockSize = options.blockSize;
         report.prerollSeconds = options.prerollSeconds;
         report.inLevels = analysis.inputLevels();
@@ -312,7 +298,7 @@ private:
         if (stateStream != nullptr)
         {
             juce::MemoryBlock state;
-            processor.getStateInformation (state);
+            engine.parameters.save (state);
             const bool written = stateStream->write (state.getData(), state.getSize());
 
             if (!files::flushedWhole (*stateStream, { !written, stateStream->getPosition() }))
@@ -339,7 +325,7 @@ private:
     const Options& options;
     const ProgressCallback& progress;
     juce::AudioFormatManager formats;
-    CorvaneAudioProcessor processor, trimsProbe;
+    CorvaneEngine engine, trimsProbe;
     std::unique_ptr<InputAudio> input;
     juce::AudioFormatReader* reader = nullptr; // input's
     OutputFormat outputFormat;

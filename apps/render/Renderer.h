@@ -18,7 +18,7 @@ enum ExitCode
 
 struct AudioDescription
 {
-    juce::String format; // "WAV", "FLAC", ...
+    juce::String format;   // "WAV", "FLAC", ...
     int bitsPerSample = 0; // valid bits, as the file declares them
     bool floatingPoint = false;
     int numChannels = 0;
@@ -32,7 +32,7 @@ struct AudioDescription
 struct Report
 {
     juce::File input, output, plot, stateOut;
-    bool outputClips = false; // integer samples: beyond full scale is cut off
+    bool outputClips = false;                 // integer samples: beyond full scale is cut off
     AudioDescription inputAudio, outputAudio; // inputAudio.numSamples: the samples present
     InputCheck inputCheck;                    // declared and present length, streamed, ending early
     juce::String inputWarning;                // lengthWarning(), when the header and the audio disagree
@@ -64,7 +64,7 @@ struct FileJob
     juce::File input, output, plot, stateOut;
 };
 
-// Runs job.input through a fresh CorvaneAudioProcessor with the settings of
+// Runs job.input through a fresh CorvaneEngine with the settings of
 // options and writes the job's outputs. On failure nothing is written and no
 // existing file changes.
 Outcome renderFile (const FileJob& job, const Options& options, const ProgressCallback& progress = {});

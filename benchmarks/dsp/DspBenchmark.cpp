@@ -3,9 +3,8 @@
 // (compare and select, subtract, multiply, add) that no exact implementation can
 // shorten; everything else can at best hide under it.
 
+#include "CorvaneEngine.h"
 #include "DrumSignals.h"
-#include "Parameters.h"
-#include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,27 +31,22 @@ enum class Material
 
 void processorCase (benchmark::State& state, int channels, int block, Material material)
 {
-    CorvaneAudioProcessor processor;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    processor.setBusesLayout ({ { set }, { set } });
-    processor.prepareToPlay (rate, block);
-    for (auto [id, value] : { std::pair{ punchID, 80.0f }, { speedID, 20.0f }, { releaseID, 100.0f } })
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    corvane::CorvaneEngine engine;
+    engine.prepare (rate, block);
+    for (auto [index, value] :
+         { std::pair{ corvane::punchIndex, 80.0f }, { corvane::speedIndex, 20.0f }, { corvane::releaseIndex, 100.0f } })
+        engine.set (index, value);
 
     const int length = 48000;
     const auto source = drums (channels, length);
     juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
 
     if (material == Material::silenceAfterLoud)
         for (int start = 0; start + block <= length; start += block)
         {
             for (int c = 0; c < channels; ++c)
                 buffer.copyFrom (c, 0, source, c, start, block);
-            processor.processBlock (buffer, midi);
+            engine.process (buffer.getArrayOfWritePointers(), channels, block);
         }
 
     int position = 0;
@@ -65,7 +59,7 @@ void processorCase (benchmark::State& state, int channels, int block, Material m
             else
                 buffer.clear (c, 0, block);
         }
-        processor.processBlock (buffer, midi);
+        engine.process (buffer.getArrayOfWritePointers(), channels, block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         position = position + 2 * block <= length ? position + block : 0;
     }
@@ -131,7 +125,6 @@ std::string caseName (const char* kind, int channels, int block)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
     const int blocks[] = { 32, 512, 4096 };
 
     for (int channels : { 1, 2 })

@@ -3,8 +3,6 @@
 #include "Batch.h"
 #include "Tones.h"
 
-#include <juce_events/juce_events.h>
-
 #include <iostream>
 
 namespace
@@ -36,7 +34,6 @@ double secondsFor (const corvane::render::Options& options)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI framework;
     const int numFiles = argc > 1 ? std::atoi (argv[1]) : 400;
     const auto scratch =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-batch-bench", {}, false);

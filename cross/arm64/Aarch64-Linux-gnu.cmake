@@ -1,5 +1,5 @@
 # Cross toolchain for 64-bit ARM Linux: Debian's aarch64-linux-gnu compiler with
-# the arm64 libraries of Debian's multiarch (arm64/deps.sh installs both). The
+# the arm64 libraries of Debian's multiarch (cross/arm64/deps.sh installs both). The
 # binaries are ordinary Debian arm64 ones, dynamically linked like the native build.
 # Test programs, and any tool the build runs, go through qemu-user; the arm64
 # dynamic loader and libraries sit where multiarch puts them, so it needs no sysroot.

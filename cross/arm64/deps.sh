@@ -2,10 +2,10 @@
 # Everything the arm64 cross build and its emulated tests need: Debian's arm64
 # architecture beside the machine's own, the cross compiler, qemu-user, and the
 # arm64 builds of the libraries the programs link, and those Debian's arm64
-# command-line LV2 hosts need (arm64/test.sh runs them). Multiarch wants an arm64 library
+# command-line LV2 hosts need (cross/arm64/test.sh runs them). Multiarch wants an arm64 library
 # and its build-machine twin at the same version, so apt may upgrade the twin.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

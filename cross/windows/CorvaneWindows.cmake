@@ -8,7 +8,7 @@ function(corvane_windows_version_resource target file_name file_type description
   set(CORVANE_RC_DESCRIPTION "${description}")
   string(REPLACE "." "," CORVANE_RC_VERSION_COMMAS "${CORVANE_VERSION}")
   set(rc "${CMAKE_BINARY_DIR}/generated/${target}-version.rc")
-  configure_file("${CMAKE_SOURCE_DIR}/windows/version.rc.in" "${rc}" @ONLY)
+  configure_file("${CMAKE_SOURCE_DIR}/cross/windows/version.rc.in" "${rc}" @ONLY)
   target_sources(${target} PRIVATE "${rc}")
 endfunction()
 
@@ -24,7 +24,7 @@ function(corvane_windows_finish)
       "${CORVANE_PRODUCT_NAME} file renderer")
   endif()
 
-  # The identity for the installer and the zip (windows/package.sh).
+  # The identity for the installer and the zip (cross/windows/package.sh).
   file(WRITE "${CMAKE_BINARY_DIR}/generated/identity.nsh"
     "!define PRODUCT \"${CORVANE_PRODUCT_NAME}\"\n"
     "!define COMPANY \"${CORVANE_COMPANY_NAME}\"\n"

@@ -1,8 +1,8 @@
 # Cross toolchain for 64-bit Windows: Debian's MinGW-w64 with POSIX threads.
 # Everything links statically, so the binaries import only Windows system DLLs
 # and msvcrt and no MinGW runtime DLL has to travel with them.
-#   CORVANE_WINDOWS_PREFIX  folder of the static codec libraries (windows/build-deps.sh)
-#   CORVANE_WINEPREFIX      Wine prefix in which test binaries run (windows/wine-run.sh)
+#   CORVANE_WINDOWS_PREFIX  folder of the static codec libraries (cross/windows/build-deps.sh)
+#   CORVANE_WINEPREFIX      Wine prefix in which test binaries run (cross/windows/wine-run.sh)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -23,5 +23,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 if(CORVANE_WINEPREFIX)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../windows/wine-run.sh;${CORVANE_WINEPREFIX}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CORVANE_WINEPREFIX}")
 endif()

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Static MinGW-w64 builds of what Debian's JUCE takes from the system (PNG, JPEG,
 # FLAC, Ogg Vorbis; zlib comes from libz-mingw-w64-dev) and of GoogleTest, from
-# Debian's own sources: the source packages named in windows/deps.list, at the
+# Debian's own sources: the source packages named in cross/windows/deps.list, at the
 # version the running release's archive serves now (its own suites, through a
 # private apt configuration; the system's is never touched).
-#   windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
+#   cross/windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
 # The versions fetched are written to BUILD_DIR/deps/versions. A stamp keyed on the
 # recipe (this script, the list, the toolchain) and on the versions the archive
 # lists skips the work when nothing changed; a rebuild gives byte-identical archives.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mkdir -p "$1/deps" && cd "$1/deps" && pwd)
 prefix=$work/prefix
-toolchain=$root/cmake/MinGW-w64-x86_64.cmake
+toolchain=$root/cross/windows/MinGW-w64-x86_64.cmake
 jobs=${JOBS:-2}
-mapfile -t names < <(grep -v '^#' "$root/windows/deps.list" | awk 'NF { print $1 }')
+mapfile -t names < <(grep -v '^#' "$root/cross/windows/deps.list" | awk 'NF { print $1 }')
 
 # The private apt configuration: the source side of the system's own Debian
 # suites (deb822 or one-line form alike), so a point release or a security update
@@ -48,7 +48,7 @@ for name in "${names[@]}"; do
   echo "$name $offered" >>"$work/offered"
 done
 
-recipe=$(cat "$0" "$root/windows/deps.list" "$toolchain" "$work/offered" | sha256sum | cut -d' ' -f1)
+recipe=$(cat "$0" "$root/cross/windows/deps.list" "$toolchain" "$work/offered" | sha256sum | cut -d' ' -f1)
 if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ] && [ -f "$work/versions" ]; then
   exit 0
 fi

@@ -1,6 +1,6 @@
 ; Corvane's Windows installer: the VST3 where hosts look for it, the app and the
 ; renderer under Program Files, a Start-menu entry and an uninstaller that Windows
-; lists. Built by windows/package.sh, which passes STAGE (the files) and OUTFILE;
+; lists. Built by cross/windows/package.sh, which passes STAGE (the files) and OUTFILE;
 ; the identity comes from the generated identity.nsh.
 Unicode true
 Target amd64-unicode

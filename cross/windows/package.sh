@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installer (NSIS) and a zip of the same files, from a finished Windows build:
-#   windows/package.sh BUILD_DIR   -> BUILD_DIR/dist/Corvane-VERSION-win64-setup.exe, .zip
+#   cross/windows/package.sh BUILD_DIR   -> BUILD_DIR/dist/Corvane-VERSION-win64-setup.exe, .zip
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "$1" && pwd)
 build=$out/corvane
 identity=$build/generated/identity.nsh
@@ -14,14 +14,14 @@ name=$product-$version-win64
 stage=$out/stage/$name
 rm -rf "$out/stage"
 mkdir -p "$stage/VST3" "$out/dist"
-cp -R "$build/${product}_artefacts/Release/VST3/$product.vst3" "$stage/VST3/"
-cp "$build/${product}_artefacts/Release/Standalone/$product.exe" "$stage/"
-cp "$build/tools/render/corvane-render.exe" "$stage/"
+cp -R "$build/plugins/corvane/${product}_artefacts/Release/VST3/$product.vst3" "$stage/VST3/"
+cp "$build/plugins/corvane/${product}_artefacts/Release/Standalone/$product.exe" "$stage/"
+cp "$build/apps/render/corvane-render.exe" "$stage/"
 # Drop debug sections the archives keep; the shipped files need none.
 find "$stage" -type f \( -name '*.exe' -o -name '*.vst3' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 makensis -V2 -NOCD -X"!addincludedir $build/generated" -DSTAGE="$stage" \
-  -DOUTFILE="$out/dist/$name-setup.exe" "$root/windows/installer.nsi"
+  -DOUTFILE="$out/dist/$name-setup.exe" "$root/cross/windows/installer.nsi"
 
 # The zip lists its files in a fixed order with fixed times, so equal inputs give
 # an equal archive.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows Standalone app under Wine on the current X display (run it under
 # xvfb-run): waits for its window, saves it as a PNG and ends the app.
-#   windows/screenshot.sh WINDOWS_BUILD_DIR OUT.png
+#   cross/windows/screenshot.sh WINDOWS_BUILD_DIR OUT.png
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "$1" && pwd)
 png=$2
 mkdir -p "$(dirname "$png")"
@@ -13,7 +13,7 @@ product=$(define PRODUCT)
 prefix=$out/wine-screenshot
 log=$out/screenshot.log
 
-"$root/windows/wine-run.sh" "$prefix" "$out/corvane/${product}_artefacts/Release/Standalone/$product.exe" >"$log" 2>&1 &
+"$root/cross/windows/wine-run.sh" "$prefix" "$out/corvane/plugins/corvane/${product}_artefacts/Release/Standalone/$product.exe" >"$log" 2>&1 &
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
 window=""

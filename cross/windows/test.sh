@@ -5,10 +5,10 @@
 #   2. the Windows renderer against the Linux one on the demo loop;
 #   3. the shipped binaries: static runtime, version resource;
 #   4. the installer: silent install, the installed plug-in hosted, silent uninstall.
-#   windows/test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [RENDER FLAGS...]
+#   cross/windows/test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [RENDER FLAGS...]
 # Expects `make windows` and the Linux renderer and demo-loop tool to be built.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "$1" && pwd)
 linux=$(cd "$2" && pwd)
 shift 2
@@ -16,12 +16,12 @@ jobs=${JOBS:-2}
 build=$out/corvane
 prefix=$out/wine
 
-"$root/windows/build.sh" "$out" dsp_tests dsp_thread_tests processor_tests state_thread_tests \
+"$root/cross/windows/build.sh" "$out" dsp_tests processor_thread_tests processor_tests state_thread_tests \
   render_tests windows_hosting_tests
 
 # One persistent server for every run spares each Wine start about 3 s; it is
 # ended on the way out, so it cannot outlive the build folder.
-"$root/windows/wine-run.sh" "$prefix" cmd /c exit
+"$root/cross/windows/wine-run.sh" "$prefix" cmd /c exit
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
 echo "== Codec libraries built from Debian's sources, as the archive served them"

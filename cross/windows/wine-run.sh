@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a prefix of the build's own, so no user's
 # ~/.wine is touched; the test emulator of the cross build.
-#   windows/wine-run.sh WINEPREFIX PROGRAM.exe ARGS...
+#   cross/windows/wine-run.sh WINEPREFIX PROGRAM.exe ARGS...
 set -euo pipefail
 export WINEPREFIX=$1
 shift

@@ -5,7 +5,6 @@
 #include "PendingFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <cmath>
 #include <iostream>
@@ -79,8 +78,6 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& a
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-
     if (argc != 2 || juce::String (argv[1]).startsWith ("-"))
     {
         std::cerr << "usage: corvane-demo-loop OUT.wav   (writes a 24-bit stereo drum loop)" << std::endl;

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The three studies of what the processor does to sound: each measures, draws
-// its plot and adds the figures the README quotes to a markdown table.
+// its plot and adds the figures docs/sound.md quotes to a markdown table.
 namespace corvane::figures
 {
 struct Figure

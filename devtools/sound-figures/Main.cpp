@@ -1,18 +1,14 @@
-// corvane-sound-figures OUT_DIR: measures what the processor does to drum hits
+// corvane-sound-figures OUT_DIR: measures what Corvane does to drum hits
 // and steady sines, draws the plots into OUT_DIR (each with the list of its
 // labels beside it, NAME.labels) and prints the figures the
-// README quotes as markdown tables. The same files and text come out every time.
+// sound page (docs/sound.md) quotes as markdown tables. The same files and text come out every time.
 #include "Figures.h"
 #include "PendingFile.h"
-
-#include <juce_events/juce_events.h>
 
 #include <iostream>
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-
     if (argc != 2 || juce::String (argv[1]).startsWith ("-"))
     {
         std::cerr << "usage: corvane-sound-figures OUT_DIR   (draws the sound plots, prints their figures)" << std::endl;

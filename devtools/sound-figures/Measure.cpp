@@ -1,9 +1,7 @@
 #include "Measure.h"
 
+#include "CorvaneEngine.h"
 #include "DrumVoices.h"
-#include "Parameters.h"
-#include "PluginProcessor.h"
-#include "ProcessorSetup.h"
 #include "Tones.h"
 
 #include <algorithm>
@@ -13,13 +11,6 @@ namespace corvane::figures
 {
 namespace
 {
-void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    jassert (parameter != nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 double rms (const float* signal, int count)
 {
     double sum = 0.0;
@@ -40,38 +31,26 @@ Setting defaults()
 {
     static const Setting read = []
     {
-        CorvaneAudioProcessor processor;
-        const auto defaultOf = [&processor] (const juce::String& id)
-        {
-            const auto* parameter = processor.valueTreeState.getParameter (id);
-            return parameter->convertFrom0to1 (parameter->getDefaultValue());
-        };
-        return Setting{ defaultOf (punchID), defaultOf (speedID), defaultOf (releaseID) };
+        const CorvaneEngine engine;
+        return Setting{ engine.get (punchIndex), engine.get (speedIndex), engine.get (releaseIndex) };
     }();
     return read;
 }
 
 std::vector<float> process (const Setting& setting, const std::vector<float>& input)
 {
-    CorvaneAudioProcessor processor;
-    const bool mono = render::setChannelLayout (processor, 1);
-    jassert (mono);
-    juce::ignoreUnused (mono);
-    setParameter (processor, punchID, setting.punch);
-    setParameter (processor, speedID, setting.speed);
-    setParameter (processor, releaseID, setting.release);
-
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    CorvaneEngine engine;
+    engine.set (punchIndex, setting.punch);
+    engine.set (speedIndex, setting.speed);
+    engine.set (releaseIndex, setting.release);
+    engine.prepare (sampleRate, blockSize);
 
     juce::AudioBuffer<float> block (1, blockSize);
-    juce::MidiBuffer midi;
     const auto prerollBlocks = static_cast<int> (std::ceil (sampleRate / blockSize));
     for (int i = 0; i < prerollBlocks; ++i)
     {
         block.clear();
-        processor.processBlock (block, midi);
+        engine.process (block.getArrayOfWritePointers(), 1, blockSize);
     }
 
     std::vector<float> output (input);
@@ -79,11 +58,9 @@ std::vector<float> process (const Setting& setting, const std::vector<float>& in
     for (int position = 0; position < total; position += blockSize)
     {
         float* channels[] = { output.data() + position };
-        juce::AudioBuffer<float> view (channels, 1, std::min (blockSize, total - position));
-        processor.processBlock (view, midi);
+        engine.process (channels, 1, std::min (blockSize, total - position));
     }
 
-    processor.releaseResources();
     return output;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterInfo.h"
+
 #include <array>
 #include <cstddef>
 
@@ -21,19 +23,6 @@ namespace corvane
 {
 // The name of the one program, where a host lists programs by name (VST3, LV2).
 inline constexpr char programName[] = "Default";
-
-// Everything there is to know about one parameter: the processor builds its
-// parameters from these rows, and the ramps, the editor, the tools and the tests
-// read them here rather than keep copies.
-struct ParameterInfo
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, interval, skew;
-    float defaultValue;
-    const char* unit; // as the editor and the tools show it after a value
-    const char* help; // what the control does, for screen readers and tooltips
-};
 
 // The host's parameter order.
 enum ParameterIndex : std::size_t

@@ -1,8 +1,10 @@
-#include "Exp2.h"
-#include "Parameters.h"
-#include "PluginProcessor.h"
+#include "SignalPath.h"
 
+#include "Exp2.h"
+
+#include <algorithm>
 #include <cfloat>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -208,7 +210,24 @@ void applyGain (float* samples, int numSamples, float gain) noexcept
 }
 } // namespace
 
-void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+namespace corvane
+{
+namespace
+{
+template <typename T, size_t... index>
+std::array<T, sizeof...(index)> startingAtDefaults (std::index_sequence<index...>)
+{
+    return { T{ parameterTable[index].defaultValue }... };
+}
+} // namespace
+
+SignalPath::SignalPath() :
+    smoothed (startingAtDefaults<juce::SmoothedValue<float>> (std::make_index_sequence<numParameters>())),
+    targets (startingAtDefaults<ramps::TargetMailbox> (std::make_index_sequence<numParameters>()))
+{
+}
+
+void SignalPath::prepare (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     sampleRate = static_cast<float> (newSampleRate);
     fastEnvelope.prepareForPlayback (sampleRate);
@@ -216,69 +235,55 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
 
     if (sampleRate > 0.0f)
     {
-        const std::pair<juce::SmoothedValue<float>*, ramps::TargetMailbox*> rampsInOrder[] = {
-            { &smoothedPunch, &punchTarget }, { &smoothedSpeed, &speedTarget },   { &smoothedRelease, &releaseTarget },
-            { &smoothedInput, &inputTarget }, { &smoothedOutput, &outputTarget },
-        };
-        for (size_t i = 0; i < std::size (rampsInOrder); ++i)
+        for (size_t i = 0; i < numParameters; ++i)
         {
-            auto& [ramp, mailbox] = rampsInOrder[i];
-            ramps::setTarget (*ramp, corvane::parameterTable[i].defaultValue);
-            ramp->reset (static_cast<double> (sampleRate), static_cast<double> (rampBlocksPerHertz));
-            mailbox->reset (ramp->getTargetValue());
+            auto& ramp = smoothed[i];
+            ramps::setTarget (ramp, parameterTable[i].defaultValue);
+            ramp.reset (static_cast<double> (sampleRate), static_cast<double> (rampBlocksPerHertz));
+            targets[i].reset (ramp.getTargetValue());
         }
     }
 
     // Storage for the largest announced block, so processing never allocates.
     const int samples = juce::jmax (1, maximumExpectedSamplesPerBlock);
     detectorBuffer.setSize (1, samples, false, false, true);
-
-    updateParameters();
 }
 
-void CorvaneAudioProcessor::updateParameters()
+void SignalPath::post (ParameterIndex index, float value) noexcept { targets[index].post (value); }
+
+bool SignalPath::isGliding() const noexcept
 {
-    punchTarget.post (valueTreeState.getRawParameterValue (punchID)->load());
-    speedTarget.post (valueTreeState.getRawParameterValue (speedID)->load());
-    releaseTarget.post (valueTreeState.getRawParameterValue (releaseID)->load());
-    inputTarget.post (valueTreeState.getRawParameterValue (inputID)->load());
-    outputTarget.post (valueTreeState.getRawParameterValue (outputID)->load());
+    return std::any_of (smoothed.begin(), smoothed.end(), [] (const auto& ramp) { return ramp.isSmoothing(); });
 }
 
-void CorvaneAudioProcessor::collectRampTargets() noexcept
+void SignalPath::collectRampTargets() noexcept
 {
     float target = 0.0f;
 
-    if (punchTarget.collect (target))
-        ramps::restart (smoothedPunch, target);
-    if (speedTarget.collect (target))
-        ramps::restart (smoothedSpeed, target);
-    if (releaseTarget.collect (target))
-        ramps::restart (smoothedRelease, target);
-    if (inputTarget.collect (target))
-        ramps::restart (smoothedInput, target);
-    if (outputTarget.collect (target))
-        ramps::restart (smoothedOutput, target);
+    for (size_t i = 0; i < numParameters; ++i)
+        if (targets[i].collect (target))
+            ramps::restart (smoothed[i], target);
 }
 
-void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SignalPath::process (float* const* channels, int numIn, int numOut, int numSamples) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
-    const int numOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-    const int numIn = juce::jmin (getTotalNumInputChannels(), numOut);
-
     for (int channel = numIn; channel < numOut; ++channel)
-        buffer.clear (channel, 0, numSamples);
+        juce::FloatVectorOperations::clear (channels[channel], numSamples);
 
     collectRampTargets();
 
     if (numSamples <= 0 || numOut <= 0)
         return;
 
+    auto& smoothedPunch = smoothed[punchIndex];
+    auto& smoothedSpeed = smoothed[speedIndex];
+    auto& smoothedRelease = smoothed[releaseIndex];
+    auto& smoothedInput = smoothed[inputIndex];
+    auto& smoothedOutput = smoothed[outputIndex];
     const float inputGain = juce::Decibels::decibelsToGain (smoothedInput.getNextValue());
 
     for (int channel = 2; channel < numOut; ++channel)
-        applyGain (buffer.getWritePointer (channel), numSamples, inputGain);
+        applyGain (channels[channel], numSamples, inputGain);
 
     float slowGain = 0.0f, punchGain = 0.0f, outputGain = 0.0f;
     {
@@ -308,7 +313,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // going through memory on every sample.
     auto fast = fastEnvelope;
     auto slow = slowEnvelope;
-    // Unprepared, the working buffer is sized once here; prepareToPlay sizes it otherwise.
+    // Unprepared, the working buffer is sized once here; prepare() sizes it otherwise.
     if (detectorBuffer.getNumSamples() == 0)
         detectorBuffer.setSize (1, numSamples, false, false, true);
 
@@ -325,8 +330,8 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         // Input trim, before flush-to-zero is switched on, fused with the rectified
         // mono detector (the mean of the first two trimmed channels).
-        auto* left = buffer.getWritePointer (0, pieceStart);
-        auto* right = numIn >= 2 ? buffer.getWritePointer (1, pieceStart) : nullptr;
+        auto* left = channels[0] + pieceStart;
+        auto* right = numIn >= 2 ? channels[1] + pieceStart : nullptr;
 
         if (right != nullptr)
             trimStereo (left, right, detector, length, inputGain);
@@ -347,12 +352,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         };
 
         // The shaping factor 2^d, shared by every channel, then each channel.
-        const auto shape = [&buffer, detector, numIn, outputGain, pieceStart] (int from, int count) noexcept
+        const auto shape = [channels, detector, numIn, outputGain, pieceStart] (int from, int count) noexcept
         {
             exponentiate (detector + from, count);
 
             for (int channel = 0; channel < numIn; ++channel)
-                shapeAndTrim (buffer.getWritePointer (channel, pieceStart) + from, detector + from, count, outputGain);
+                shapeAndTrim (channels[channel] + pieceStart + from, detector + from, count, outputGain);
         };
 
         constexpr int group = 4;
@@ -379,5 +384,6 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     slowEnvelope = slow;
 
     for (int channel = numIn; channel < numOut; ++channel)
-        applyGain (buffer.getWritePointer (channel), numSamples, outputGain);
+        applyGain (channels[channel], numSamples, outputGain);
 }
+} // namespace corvane

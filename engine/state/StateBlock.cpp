@@ -141,4 +141,20 @@ std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
 
     return xml;
 }
+
+void writeBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData)
+{
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt (static_cast<int> (xmlBlockMagic));
+        out.writeInt (0);
+        xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+
+    // The length field counts the text, without the header and the closing zero.
+    const auto length = static_cast<juce::uint32> (destData.getSize() - 9);
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+    destData.copyFrom (&littleEndian, 4, sizeof (littleEndian));
+}
 } // namespace corvane::state

@@ -7,7 +7,7 @@
 
 // The saved-state block as hosts keep it: the framework's binary-wrapped XML
 // ("VC2!", a 32-bit little-endian text length, the text, a zero byte). Reading one
-// is the only way in for saved data, for the processor and the tools alike.
+// is the only way in for saved data, for the plug-ins and the tools alike.
 namespace corvane::state
 {
 // The root every saved tree has; compared without regard to case when reading.
@@ -23,4 +23,8 @@ inline constexpr std::ptrdiff_t maxMarkupCharacters = 512;
 // safely or that does not parse, or another root. The text ends at the length
 // field, the end of the data or its first zero byte, whichever comes first.
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
+
+// The block of an element, byte for byte as the plug-in's processor writes it
+// (replacing whatever destData held).
+void writeBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData);
 } // namespace corvane::state

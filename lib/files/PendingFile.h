@@ -16,7 +16,7 @@ namespace corvane::files
 juce::String quoted (const juce::File& file);
 
 // Whatever must know of a temporary for as long as it may exist, such as the
-// renderer's interrupt handler, which removes it (tools/render/Interrupts.h).
+// renderer's interrupt handler, which removes it (apps/render/Interrupts.h).
 class Registration
 {
 public:

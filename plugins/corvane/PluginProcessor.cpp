@@ -81,6 +81,26 @@ bool CorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet() == output;
 }
 
+void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    signalPath.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    updateParameters();
+}
+
+void CorvaneAudioProcessor::updateParameters()
+{
+    for (const auto& info : corvane::parameterTable)
+        signalPath.post (static_cast<corvane::ParameterIndex> (&info - corvane::parameterTable.data()),
+                         valueTreeState.getRawParameterValue (info.id)->load());
+}
+
+void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int numIn = juce::jmin (getTotalNumInputChannels(), numOut);
+    signalPath.process (buffer.getArrayOfWritePointers(), numIn, numOut, buffer.getNumSamples());
+}
+
 void CorvaneAudioProcessor::parameterChanged (const juce::String&, float) { updateParameters(); }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new CorvaneAudioProcessor(); }

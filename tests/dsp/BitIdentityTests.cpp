@@ -1,6 +1,6 @@
+#include "EngineHarness.h"
 #include "Extremes.h"
 #include "FourPassPipeline.h"
-#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace
 {
-using Signal = ProcessorHarness::Signal;
+using Signal = EngineHarness::Signal;
 
 enum class Material
 {
@@ -99,7 +99,7 @@ void runCase (const Case& c)
     const int length = static_cast<int> (std::max (8000.0, c.rate) * 0.5);
     auto actual = material (c.kind, c.channels, length, std::max (8000.0, c.rate));
 
-    ProcessorHarness harness (c.channels);
+    EngineHarness harness (c.channels);
     FourPassPipeline oracle;
     harness.prepare (c.rate, c.announcedBlock);
     oracle.prepare (c.rate, c.announcedBlock);
@@ -109,7 +109,6 @@ void runCase (const Case& c)
     for (int ch = 0; ch < c.channels; ++ch)
         oracleBuffer.copyFrom (ch, 0, actual[static_cast<size_t> (ch)].data(), length);
 
-    juce::MidiBuffer midi;
     size_t nextChange = 0, nextBlock = 0;
     for (int start = 0; start < length;)
     {
@@ -119,7 +118,7 @@ void runCase (const Case& c)
             oracle.set (harness.currentSettings());
         }
         const int n = std::min (c.blocks[nextBlock++ % c.blocks.size()], length - start);
-        harness.processBlock (actual, start, n, midi);
+        harness.processBlock (actual, start, n);
         juce::AudioBuffer<float> view (oracleBuffer.getArrayOfWritePointers(), c.channels, start, n);
         oracle.process (view);
         start += n;
@@ -133,14 +132,14 @@ void runCase (const Case& c)
             ASSERT_TRUE (sameBits (got, want)) << "channel " << ch << " sample " << i << ": " << got << " instead of " << want;
         }
 
-    const auto& p = harness.processor;
+    const auto& p = harness.path();
     EXPECT_TRUE (sameBits (p.getFastEnvelope().envelope, oracle.fastEnvelope.envelope));
     EXPECT_TRUE (sameBits (p.getSlowEnvelope().envelope, oracle.slowEnvelope.envelope));
     EXPECT_EQ (p.getFastEnvelope().releaseCoefficient, oracle.fastEnvelope.releaseCoefficient);
     EXPECT_EQ (p.getSlowEnvelope().releaseCoefficient, oracle.slowEnvelope.releaseCoefficient);
-    EXPECT_EQ (p.getSmoothedPunch().getCurrentValue(), oracle.smoothedPunch.getCurrentValue());
-    EXPECT_EQ (p.getSmoothedRelease().getCurrentValue(), oracle.smoothedRelease.getCurrentValue());
-    EXPECT_EQ (p.getSmoothedOutput().getCurrentValue(), oracle.smoothedOutput.getCurrentValue());
+    EXPECT_EQ (p.getRamp (corvane::punchIndex).getCurrentValue(), oracle.smoothedPunch.getCurrentValue());
+    EXPECT_EQ (p.getRamp (corvane::releaseIndex).getCurrentValue(), oracle.smoothedRelease.getCurrentValue());
+    EXPECT_EQ (p.getRamp (corvane::outputIndex).getCurrentValue(), oracle.smoothedOutput.getCurrentValue());
 }
 
 const model::Settings punchy{ 80.0f, 20.0f, 100.0f, 0.0f, 0.0f };

@@ -1,5 +1,5 @@
+#include "EngineHarness.h"
 #include "Extremes.h"
-#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using Signal = ProcessorHarness::Signal;
+using Signal = EngineHarness::Signal;
 
 // Distance in units in the last place between two finite floats.
 int64_t ulpDistance (float a, float b)
@@ -67,7 +67,7 @@ TEST (Pipeline, MatchesTheReferenceModelSampleForSample)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ProcessorHarness harness (c.channels);
+        EngineHarness harness (c.channels);
         harness.prepare (c.rate, c.block);
         harness.set (c.settings);
 
@@ -84,7 +84,7 @@ TEST (Pipeline, MatchesTheReferenceModelSampleForSample)
 
 TEST (Pipeline, AutomationMidRunMatchesTheModelIncludingTheReleaseStepOrder)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 256);
     model::Pipeline reference;
     reference.prepare (44100.0f, {});
@@ -133,7 +133,7 @@ TEST (Pipeline, AutomationMidRunMatchesTheModelIncludingTheReleaseStepOrder)
 
 TEST (Pipeline, UnitStepAfterSilenceComesOutAtAboutThreeTimesItsInput)
 {
-    ProcessorHarness harness (1);
+    EngineHarness harness (1);
     harness.prepare (44100.0, 512);
     Signal silence{ std::vector<float> (44100, 0.0f) };
     harness.process (silence, 512);
@@ -160,7 +160,7 @@ TEST (Pipeline, SilenceInGivesSilenceOut)
 {
     for (int channels : { 1, 2 })
     {
-        ProcessorHarness harness (channels);
+        EngineHarness harness (channels);
         harness.prepare (48000.0, 480);
         harness.set ({ 100.0f, 50.0f, 300.0f, 24.0f, 24.0f });
         Signal signal (static_cast<size_t> (channels), std::vector<float> (48000, 0.0f));
@@ -173,7 +173,7 @@ TEST (Pipeline, SilenceInGivesSilenceOut)
 
 TEST (Pipeline, NegatedStereoChannelsPassWithOnlyTheTrims)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 512);
     harness.set ({ 100.0f, 0.0f, 5.0f, 6.0f, -3.0f });
 
@@ -198,7 +198,7 @@ TEST (Pipeline, NegatedStereoChannelsPassWithOnlyTheTrims)
 
 TEST (Pipeline, BothStereoChannelsReceiveTheSameGain)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 512);
     harness.set ({ 70.0f, 30.0f, 80.0f, 0.0f, 0.0f });
 
@@ -227,7 +227,7 @@ TEST (Pipeline, OutputDoesNotDependOnHowTheAudioIsCutOnceTheRampsHaveSettled)
     for (int block : { 4096, 1, 37, 512 })
     {
         SCOPED_TRACE (block);
-        ProcessorHarness harness (2);
+        EngineHarness harness (2);
         harness.prepare (44100.0, 4096);
         harness.set (settings);
         Signal warmup (2, std::vector<float> (8 * 64, 0.0f)); // 64 blocks of silence settle every ramp
@@ -245,7 +245,7 @@ TEST (Pipeline, OutputDoesNotDependOnHowTheAudioIsCutOnceTheRampsHaveSettled)
 
 TEST (Pipeline, AnEmptyBlockChangesNothing)
 {
-    ProcessorHarness with (2), without (2);
+    EngineHarness with (2), without (2);
     for (auto* h : { &with, &without })
     {
         h->prepare (44100.0, 512);
@@ -254,16 +254,15 @@ TEST (Pipeline, AnEmptyBlockChangesNothing)
 
     auto a = drumSignal (2, 512 * 10, 44100.0);
     auto b = a;
-    juce::MidiBuffer midi;
     for (int block = 0; block < 10; ++block)
     {
         Signal none (2, std::vector<float> (1, 0.0f));
-        with.processBlock (none, 0, 0, midi); // zero samples, in the middle of every ramp
-        with.processBlock (a, block * 512, 512, midi);
-        without.processBlock (b, block * 512, 512, midi);
+        with.processBlock (none, 0, 0); // zero samples, in the middle of every ramp
+        with.processBlock (a, block * 512, 512);
+        without.processBlock (b, block * 512, 512);
     }
     EXPECT_EQ (a, b);
-    EXPECT_EQ (with.processor.getSmoothedPunch().getCurrentValue(), without.processor.getSmoothedPunch().getCurrentValue());
+    EXPECT_EQ (with.path().getRamp (corvane::punchIndex).getCurrentValue(), without.path().getRamp (corvane::punchIndex).getCurrentValue());
 }
 
 TEST (Pipeline, SampleRateTableKeepsFollowerTimesInMilliseconds)
@@ -271,7 +270,7 @@ TEST (Pipeline, SampleRateTableKeepsFollowerTimesInMilliseconds)
     // Time for the boost of a unit step to fall to half its first value, in ms.
     auto halfLifeMs = [] (double rate)
     {
-        ProcessorHarness harness (1);
+        EngineHarness harness (1);
         harness.prepare (rate, 256);
         Signal silence{ std::vector<float> (static_cast<size_t> (rate * 0.2) + 1, 0.0f) };
         harness.process (silence, 256);
@@ -297,7 +296,7 @@ TEST (Pipeline, SampleRateTableKeepsFollowerTimesInMilliseconds)
 
 TEST (Pipeline, LongSilenceAfterLoudMaterialLeavesNoSubnormalsInTheFollowers)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 512);
     harness.set (releaseID, 300.0f);
     auto loud = drumSignal (2, 44100, 44100.0, 1.0f);
@@ -307,7 +306,7 @@ TEST (Pipeline, LongSilenceAfterLoudMaterialLeavesNoSubnormalsInTheFollowers)
     for (int block = 0; block < 44100 * 60 / 512; ++block)
     {
         harness.process (silence, 512);
-        for (const float envelope : { harness.processor.getFastEnvelope().envelope, harness.processor.getSlowEnvelope().envelope })
+        for (const float envelope : { harness.path().getFastEnvelope().envelope, harness.path().getSlowEnvelope().envelope })
             ASSERT_TRUE (envelope == 0.0f || std::fpclassify (envelope) == FP_NORMAL) << "block " << block;
     }
 }
@@ -317,7 +316,7 @@ TEST (Pipeline, AnInfiniteOrNaNSampleDoesNotPoisonTheEnvelopes)
     for (const float bad : corvane::signals::nonFiniteValues)
     {
         SCOPED_TRACE (bad);
-        ProcessorHarness harness (2);
+        EngineHarness harness (2);
         harness.prepare (44100.0, 256);
         harness.set ({ 100.0f, 0.0f, 50.0f, 0.0f, 0.0f });
 
@@ -325,8 +324,8 @@ TEST (Pipeline, AnInfiniteOrNaNSampleDoesNotPoisonTheEnvelopes)
         signal[0][1000] = bad;
         harness.process (signal, 256);
 
-        EXPECT_TRUE (std::isfinite (harness.processor.getFastEnvelope().envelope));
-        EXPECT_TRUE (std::isfinite (harness.processor.getSlowEnvelope().envelope));
+        EXPECT_TRUE (std::isfinite (harness.path().getFastEnvelope().envelope));
+        EXPECT_TRUE (std::isfinite (harness.path().getSlowEnvelope().envelope));
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 1001; i < signal[c].size(); ++i)
                 ASSERT_TRUE (std::isfinite (signal[c][i])) << "channel " << c << " sample " << i;
@@ -335,7 +334,7 @@ TEST (Pipeline, AnInfiniteOrNaNSampleDoesNotPoisonTheEnvelopes)
 
 TEST (Pipeline, HotSignalsSaturateInsteadOfOverflowing)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 64);
     harness.set ({ 100.0f, 0.0f, 300.0f, 24.0f, 24.0f });
     Signal settle (2, std::vector<float> (64 * 50, 0.0f));

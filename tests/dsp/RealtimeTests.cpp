@@ -1,11 +1,11 @@
-#include "ProcessorHarness.h"
+#include "EngineHarness.h"
 #include "support/RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using Signal = ProcessorHarness::Signal;
+using Signal = EngineHarness::Signal;
 constexpr int maximumBlock = 512;
 } // namespace
 
@@ -28,11 +28,10 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedS
     for (int channels : { 1, 2 })
     {
         SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
-        ProcessorHarness harness (channels);
+        EngineHarness harness (channels);
         harness.prepare (48000.0, maximumBlock);
 
         auto signal = drumSignal (channels, maximumBlock, 48000.0);
-        juce::MidiBuffer midi;
         for (int n = 1; n <= maximumBlock; ++n)
         {
             // Parameters move between blocks, so ramps and coefficients keep changing.
@@ -41,7 +40,7 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedS
             auto block = signal;
 
             realtime::ScopedRealtimeCheck check;
-            harness.processBlock (block, 0, n, midi);
+            harness.processBlock (block, 0, n);
             const auto counts = check.counts();
             ASSERT_EQ (counts.allocations, 0) << "block of " << n;
             ASSERT_EQ (counts.deallocations, 0) << "block of " << n;
@@ -52,32 +51,31 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedS
 }
 
 // A block longer than announced goes through in pieces the size of the working
-// buffers, without allocating, and gives the bits of a processor prepared for it.
+// buffers, without allocating, and gives the bits of an engine prepared for it.
 TEST (Realtime, ABlockLargerThanAnnouncedNeitherAllocatesNorChangesTheOutput)
 {
-    ProcessorHarness harness (2);
+    EngineHarness harness (2);
     harness.prepare (44100.0, 64);
-    ProcessorHarness prepared (2);
+    EngineHarness prepared (2);
     prepared.prepare (44100.0, 1000);
     model::Pipeline reference;
 
-    for (auto* processor : { &harness, &prepared })
-        processor->set ({ 90.0f, 10.0f, 40.0f, 0.0f, 0.0f });
+    for (auto* engine : { &harness, &prepared })
+        engine->set ({ 90.0f, 10.0f, 40.0f, 0.0f, 0.0f });
     reference.prepare (44100.0f, harness.currentSettings());
 
     auto actual = drumSignal (2, 64 * 40, 44100.0);
     auto expected = actual;
     auto whole = actual;
-    juce::MidiBuffer midi;
 
     for (int start = 0, block = 0; start < static_cast<int> (actual[0].size()); ++block)
     {
         const int length = std::min (block % 2 == 0 ? 1000 : 67, static_cast<int> (actual[0].size()) - start);
         realtime::ScopedRealtimeCheck check;
-        harness.processBlock (actual, start, length, midi);
+        harness.processBlock (actual, start, length);
         check.stop();
         ASSERT_EQ (check.counts().total(), 0) << "block of " << length;
-        prepared.processBlock (whole, start, length, midi);
+        prepared.processBlock (whole, start, length);
         start += length;
     }
 

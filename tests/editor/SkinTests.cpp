@@ -157,6 +157,6 @@ TEST (Skin, CommittedSkinIsWhatTheGeneratorDraws)
                              ? 1
                              : 0;
         }
-    EXPECT_LT (differing, 600) << "regenerate resources/CorvaneSkin.png with corvane-skin-gen";
+    EXPECT_LT (differing, 600) << "regenerate plugins/corvane/CorvaneSkin.png with corvane-skin-gen (make skin)";
 }
 #endif

@@ -1,3 +1,4 @@
+#include "CorvaneEngine.h"
 #include "PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -10,7 +11,9 @@
 
 // Arbitrary bytes as a saved-state block: whatever is accepted must leave every
 // parameter inside its range, and what is then saved must restore into a fresh
-// instance to the same values and save to the same bytes again.
+// instance to the same values and save to the same bytes again. The engine's twin
+// of the plug-in's parameters (what the renderer restores and saves through) must
+// take or refuse the same blocks and come out with the same values and bytes.
 namespace
 {
 [[noreturn]] void fail (const char* what, const std::string& detail = {})
@@ -49,6 +52,29 @@ void checkRanges (CorvaneAudioProcessor& processor)
     }
 }
 
+std::string save (corvane::CorvaneEngine& twin)
+{
+    juce::MemoryBlock block;
+    twin.parameters.save (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+void checkTwin (CorvaneAudioProcessor& processor, corvane::CorvaneEngine& twin, const char* when)
+{
+    for (size_t i = 0; i < corvane::numParameters; ++i)
+    {
+        const auto& info = corvane::parameterTable[i];
+        const auto* parameter = processor.valueTreeState.getParameter (info.id);
+
+        if (processor.valueTreeState.getRawParameterValue (info.id)->load() != twin.parameters.get (i) ||
+            parameter->getValue() != twin.parameters.normalised (i) || parameter->getCurrentValueAsText() != twin.parameters.text (i))
+            fail ("the engine's twin holds another value", std::string (when) + ": " + info.id);
+    }
+
+    if (save (processor) != save (twin))
+        fail ("the engine's twin saves other bytes", when);
+}
+
 void checkFrame (const std::string& block)
 {
     if (block.size() < 9 || block.compare (0, 4, "VC2!") != 0)
@@ -75,8 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     CorvaneAudioProcessor first;
-    first.setStateInformation (data, static_cast<int> (size));
+    corvane::CorvaneEngine twin;
+    const bool taken = first.restoreState (data, static_cast<int> (size));
+
+    if (twin.parameters.restore (data, static_cast<int> (size)) != taken)
+        fail ("the engine's twin takes or refuses another block");
+
     checkRanges (first);
+    checkTwin (first, twin, "after a restore");
 
     const auto saved = save (first);
     checkFrame (saved);
@@ -96,6 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (save (first) != saved)
         fail ("restoring its own block changed the state:", saved.substr (8));
+
+    // A host then moves a parameter, to a value the input chooses.
+    if (size > 0)
+    {
+        const auto index = data[0] % corvane::numParameters;
+        const auto& info = corvane::parameterTable[index];
+        const auto value = info.minimum + (info.maximum - info.minimum) * static_cast<float> (data[size - 1]) / 255.0f;
+        auto* parameter = first.valueTreeState.getParameter (info.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        // The twin goes through the same calls: the restore of the saved block and
+        // the save after it, then the change.
+        twin.parameters.restore (saved.data(), static_cast<int> (saved.size()));
+        save (twin);
+        twin.set (static_cast<corvane::ParameterIndex> (index), value);
+        checkTwin (first, twin, "after a restore of the saved block and a host's change");
+    }
 
     return 0;
 }

@@ -6,7 +6,7 @@
 # Usage: command-line-hosts.sh BUNDLE URI CORVANE_RENDER
 # A cross build's bundle is run by the hosts of its own architecture: their folder
 # in CORVANE_HOSTS_DIR, and the hosts and CORVANE_RENDER run through
-# CORVANE_EMULATOR (arm64/test.sh: Debian's arm64 lv2apply and lv2file, qemu-aarch64).
+# CORVANE_EMULATOR (cross/arm64/test.sh: Debian's arm64 lv2apply and lv2file, qemu-aarch64).
 set -euo pipefail
 bundle=$(realpath "$1") uri=$2 render=$(realpath "$3")
 emulator=${CORVANE_EMULATOR:-}

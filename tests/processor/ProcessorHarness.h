@@ -3,14 +3,14 @@
 #include "DrumSignals.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
-#include "ReferenceModel.h"
+#include "dsp/ReferenceModel.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-// Drives the real processor the way a host does: layout, prepare, parameters
-// through their normalised values, then blocks of a chosen size.
+// Drives the plug-in's processor the way a host does: layout, prepare,
+// parameters through their normalised values, then blocks of a chosen size.
 class ProcessorHarness
 {
 public:
@@ -74,24 +74,7 @@ public:
     CorvaneAudioProcessor processor;
 };
 
-// The same run through the reference model, block by block.
-inline void processModel (model::Pipeline& pipeline, ProcessorHarness::Signal& signal, int blockSize)
-{
-    const size_t total = signal[0].size();
-
-    for (size_t start = 0; start < total; start += static_cast<size_t> (blockSize))
-    {
-        const size_t n = std::min (static_cast<size_t> (blockSize), total - start);
-        ProcessorHarness::Signal block;
-        for (auto& channel : signal)
-            block.emplace_back (channel.begin() + static_cast<long> (start), channel.begin() + static_cast<long> (start + n));
-        pipeline.process (block);
-        for (size_t c = 0; c < signal.size(); ++c)
-            std::copy (block[c].begin(), block[c].end(), signal[c].begin() + static_cast<long> (start));
-    }
-}
-
-// The DSP tests' drum-like material (tools/signals), as the harness keeps audio.
+// The DSP tests' drum-like material (lib/signals), as the harness keeps audio.
 inline ProcessorHarness::Signal drumSignal (int numChannels, int numSamples, double rate, float level = 0.8f)
 {
     return corvane::signals::planar (corvane::signals::hitsOverBed (numChannels, numSamples, rate, level));

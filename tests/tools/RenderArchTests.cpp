@@ -1,7 +1,7 @@
 // The renderer of another architecture's build (arm64 under qemu-user, say) against
 // this build's, on the same input files and settings: the audio and the saved
 // state must be the same bits (of NaNs, see bitDifferences). The other renderer's command is read from
-// CORVANE_OTHER_RENDER ("qemu-aarch64 /path/to/corvane-render"); arm64/test.sh runs
+// CORVANE_OTHER_RENDER ("qemu-aarch64 /path/to/corvane-render"); cross/arm64/test.sh runs
 // this program with it.
 #include "RenderSupport.h"
 

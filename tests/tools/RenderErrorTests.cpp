@@ -2,7 +2,8 @@
 // status, and the folder exactly as it was (no output, no leftover temporary).
 #include "RenderSupport.h"
 
-#include "PluginProcessor.h"
+#include "CorvaneEngine.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,9 @@ juce::StringArray withArgs (Fixture& f, juce::StringArray extra)
 
 juce::File savedState (Fixture& f)
 {
-    CorvaneAudioProcessor processor;
+    corvane::CorvaneEngine engine;
     juce::MemoryBlock block;
-    processor.getStateInformation (block);
+    engine.parameters.save (block);
     const auto file = f.folder / "saved.corvane";
     file.replaceWithData (block.getData(), block.getSize());
     return file;
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (Fixture& f)
                    {
                        juce::MemoryBlock block;
-                       juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHINGELSE"), block);
+                       corvane::state::writeBlock (juce::XmlElement ("SOMETHINGELSE"), block);
                        const auto state = f.folder / "foreign.corvane";
                        state.replaceWithData (block.getData(), block.getSize());
                        return withArgs (f, { "--state", state.getFullPathName() });

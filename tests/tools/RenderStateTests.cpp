@@ -3,7 +3,7 @@
 // one line and exit status 1, never run on the defaults in silence.
 #include "RenderSupport.h"
 
-#include "PluginProcessor.h"
+#include "CorvaneEngine.h"
 #include "Renderer.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ const char* const refusedSeeds[] = {
 struct StateRender
 {
     corvane::render::Outcome outcome;
-    bool processorTakesIt = false;
+    bool plugInTakesIt = false;
 };
 
 StateRender renderWithSeed (const ScratchFolder& folder, const juce::String& seed)
@@ -65,8 +65,8 @@ StateRender renderWithSeed (const ScratchFolder& folder, const juce::String& see
 
     juce::MemoryBlock block;
     EXPECT_TRUE (options.stateIn.loadFileAsData (block)) << seed;
-    CorvaneAudioProcessor processor;
-    return { corvane::render::render (options), processor.restoreState (block.getData(), static_cast<int> (block.getSize())) };
+    corvane::CorvaneEngine engine;
+    return { corvane::render::render (options), engine.parameters.restore (block.getData(), static_cast<int> (block.getSize())) };
 }
 
 class StateSeeds : public testing::Test
@@ -80,7 +80,7 @@ protected:
 
 TEST_F (StateSeeds, EverySeedIsInOneTable)
 {
-    (void) utf8Locale; // where C.UTF-8 is missing (Windows), the C library knows Unicode letters anyway
+    (void)utf8Locale; // where C.UTF-8 is missing (Windows), the C library knows Unicode letters anyway
     std::set<juce::String> listed;
     for (const auto* seed : acceptedSeeds)
         listed.insert (seed);
@@ -99,7 +99,7 @@ TEST_F (StateSeeds, AcceptedSeedsRenderWithTheirValues)
     for (const auto* seed : acceptedSeeds)
     {
         const auto result = renderWithSeed (folder, seed);
-        EXPECT_TRUE (result.processorTakesIt) << seed;
+        EXPECT_TRUE (result.plugInTakesIt) << seed;
         EXPECT_EQ (result.outcome.exitCode, corvane::render::exitOk) << seed << ": " << result.outcome.error;
     }
 }
@@ -109,7 +109,7 @@ TEST_F (StateSeeds, RefusedSeedsStopTheRenderWithOneLine)
     for (const auto* seed : refusedSeeds)
     {
         const auto result = renderWithSeed (folder, seed);
-        EXPECT_FALSE (result.processorTakesIt) << seed;
+        EXPECT_FALSE (result.plugInTakesIt) << seed;
         EXPECT_EQ (result.outcome.exitCode, corvane::render::exitFailed) << seed;
         EXPECT_TRUE (result.outcome.error.contains ("is damaged or not a Corvane state")) << seed << ": " << result.outcome.error;
         EXPECT_FALSE (result.outcome.error.containsChar ('\n')) << seed;

@@ -1,7 +1,7 @@
 #include "RenderSupport.h"
 #include "RenderCommand.h"
 
-#include "PluginProcessor.h"
+#include "CorvaneEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -113,31 +113,23 @@ Run runRender (const juce::StringArray& args)
 juce::AudioBuffer<float> processLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                            const Settings& settings, int prerollBlocks, const juce::MemoryBlock* state)
 {
-    CorvaneAudioProcessor processor;
+    corvane::CorvaneEngine engine;
     const int numChannels = input.getNumChannels();
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (processor.setBusesLayout (layout));
+    EXPECT_TRUE (numChannels == 1 || numChannels == 2);
 
     if (state != nullptr)
-        processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+        engine.parameters.restore (state->getData(), static_cast<int> (state->getSize()));
 
     for (const auto& [id, value] : settings)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        engine.set (static_cast<corvane::ParameterIndex> (engine.parameters.indexOf (id)), value);
 
-    processor.prepareToPlay (sampleRate, blockSize);
-    juce::MidiBuffer midi;
+    engine.prepare (sampleRate, blockSize);
 
     juce::AudioBuffer<float> silence (numChannels, blockSize);
     for (int i = 0; i < prerollBlocks; ++i)
     {
         silence.clear();
-        processor.processBlock (silence, midi);
+        engine.process (silence.getArrayOfWritePointers(), numChannels, blockSize);
     }
 
     juce::AudioBuffer<float> output (input);
@@ -148,8 +140,7 @@ juce::AudioBuffer<float> processLikeAHost (const juce::AudioBuffer<float>& input
         for (int c = 0; c < numChannels; ++c)
             channels[c] = output.getWritePointer (c, start);
 
-        juce::AudioBuffer<float> block (channels, numChannels, std::min (blockSize, output.getNumSamples() - start));
-        processor.processBlock (block, midi);
+        engine.process (channels, numChannels, std::min (blockSize, output.getNumSamples() - start));
     }
 
     return output;

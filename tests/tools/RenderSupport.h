@@ -51,8 +51,9 @@ using Settings = std::vector<std::pair<juce::String, float>>;
 // Silent blocks after which a host has been running long past any start-up glide.
 constexpr int runningHostBlocks = 1000;
 
-// What a host does with the processor: layout, (state,) parameters, prepare, then
-// processBlock per block, the last one shorter; silent pre-roll blocks first.
+// What a host does with the plug-in, through the engine (which the processor tests
+// hold to the plug-in bit for bit): (state,) parameters, prepare, then a block at
+// a time, the last one shorter; silent pre-roll blocks first.
 juce::AudioBuffer<float> processLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                            const Settings& settings, int prerollBlocks = 0, const juce::MemoryBlock* state = nullptr);
 

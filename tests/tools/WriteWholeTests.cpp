@@ -1,4 +1,4 @@
-// The one way the tools write a file (tools/files): the target changes only to the
+// The one way the tools write a file (lib/files): the target changes only to the
 // whole new file, a failure keeps the old one and says why, no temporary is left,
 // and a registration made with the temporary outlives it (the renderer's
 // interrupt handler relies on that to remove every unfinished file).

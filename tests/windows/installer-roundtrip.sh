@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$1 setup=$2 hosting=$3 product=$4 company=$5 version=$6
-run() { "$root/windows/wine-run.sh" "$prefix" "$@"; }
+run() { "$root/cross/windows/wine-run.sh" "$prefix" "$@"; }
 fail() { echo "installer-roundtrip: $*" >&2; exit 1; }
 
 drive=$prefix/drive_c

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "EnvelopeShaper.h"
+#include "EnvelopeShaper2.h"
+#include "Parameters.h"
+#include "RampHandover.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace corvane
+{
+// Corvane's sound: a fast and a slow envelope of the mono detector, their positive
+// difference turned into a per-sample gain of at least 1. Plain code without a host
+// layer, so that the plug-in, the renderer, the tests and the benchmarks run the
+// same instructions.
+//
+// Threads: post() from any thread; prepare() while no block is being processed;
+// process() and the read-only views on the audio thread.
+class SignalPath
+{
+public:
+    SignalPath();
+
+    // Hands the followers the rate, sizes the working buffer for the largest block
+    // and restarts every ramp from its parameter's default towards the newest target.
+    void prepare (double sampleRate, int maximumExpectedSamplesPerBlock);
+
+    // A parameter's new plain value, on its way to the audio thread (lock-free).
+    void post (ParameterIndex index, float value) noexcept;
+
+    // One block in place. Channels from numInputChannels up to numOutputChannels
+    // are cleared; the first two input channels feed the detector.
+    void process (float* const* channels, int numInputChannels, int numOutputChannels, int numSamples) noexcept;
+
+    // True while any ramp has not reached its target.
+    bool isGliding() const noexcept;
+
+    const EnvelopeShaper& getFastEnvelope() const noexcept { return fastEnvelope; }
+    const EnvelopeShaper2& getSlowEnvelope() const noexcept { return slowEnvelope; }
+    const juce::SmoothedValue<float>& getRamp (ParameterIndex index) const noexcept { return smoothed[index]; }
+
+private:
+    void collectRampTargets() noexcept;
+
+    float sampleRate = 44100.0f;
+    // One ramp per parameter, in parameter order, each starting at its default.
+    std::array<juce::SmoothedValue<float>, numParameters> smoothed;
+    // Targets on their way from parameter changes to the ramps.
+    std::array<ramps::TargetMailbox, numParameters> targets;
+    EnvelopeShaper fastEnvelope;
+    EnvelopeShaper2 slowEnvelope;
+    // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
+    // and dry copies are kept; the result is the same to the bit.
+    juce::AudioBuffer<float> detectorBuffer;
+};
+} // namespace corvane

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace corvane
+{
+// Everything there is to know about one parameter: each plug-in builds its
+// parameters from a table of these rows, and the ramps, the editor, the tools and
+// the tests read them there rather than keep copies.
+struct ParameterInfo
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, interval, skew;
+    float defaultValue;
+    const char* unit; // as the editor and the tools show it after a value
+    const char* help; // what the control does, for screen readers and tooltips
+};
+} // namespace corvane
