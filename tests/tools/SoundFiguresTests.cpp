@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <regex>
 
-// The README's sound section must show what the processor does today: the plots
-// in docs/ are what corvane-sound-figures draws, and every line of the tables it
-// prints appears in the README word for word.
+// The sound page (docs/sound.md) must show what Corvane does today: the plots in
+// docs/ are what corvane-sound-figures draws, and every line of the tables it
+// prints appears on the page word for word.
 namespace
 {
 // The boxes the labels were drawn in ("x,y,w,h ..." at the start of each line).
@@ -77,10 +77,10 @@ void expectSamePlots (const juce::File& drawnFolder)
     }
 }
 
-void expectReadmeQuotes (const juce::String& printed)
+void expectPageQuotes (const juce::String& printed)
 {
-    const auto readme = juce::File (CORVANE_README).loadFileAsString();
-    ASSERT_TRUE (readme.isNotEmpty());
+    const auto page = juce::File (CORVANE_SOUND_PAGE).loadFileAsString();
+    ASSERT_TRUE (page.isNotEmpty());
 
     int lines = 0;
     for (const auto& line : juce::StringArray::fromLines (printed))
@@ -88,7 +88,7 @@ void expectReadmeQuotes (const juce::String& printed)
         if (line.isEmpty())
             continue;
         ++lines;
-        EXPECT_TRUE (readme.contains (line)) << "the README lacks this line printed by make docs:\n" << line;
+        EXPECT_TRUE (page.contains (line)) << "docs/sound.md lacks this line printed by make docs:\n" << line;
     }
     EXPECT_GT (lines, 0);
 }
@@ -100,17 +100,22 @@ juce::String helpOf (const char* program)
     return child.readAllProcessOutput();
 }
 
-// What users read of Corvane's sound outside README (the package description,
-// the programs' --help, from which the man pages are made, and the desktop entry)
-// states only what the tool measures: every measured figure in it (a number with
-// a decimal point, with its sign and unit) is one the tool prints, and no claim
-// the measurements disprove is made.
+// What users read of Corvane's sound outside its page (README's summary, the
+// package description, the programs' --help, from which the man pages are made,
+// and the desktop entry) states only what the tool measures: every measured figure
+// in it (a number with a decimal point, with its sign and unit) is one the tool
+// prints, and no claim the measurements disprove is made.
 void expectSummariesKeepToTheFigures (juce::String printed)
 {
     const auto trueMinus = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
     printed = printed.replace (trueMinus, "-");
 
+    const auto readme = juce::File (CORVANE_README).loadFileAsString();
+    const auto readmeSound =
+        readme.fromFirstOccurrenceOf ("\n## What it does to sound", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
+
     const std::pair<const char*, juce::String> summaries[] = {
+        { "README's sound section", readmeSound },
         { "package description", juce::File (CORVANE_PACKAGE_DESCRIPTION).loadFileAsString() },
         { "corvane-render --help", helpOf (CORVANE_RENDER_EXE) },
 #ifdef CORVANE_STANDALONE_EXE
@@ -119,7 +124,7 @@ void expectSummariesKeepToTheFigures (juce::String printed)
         { "desktop entry", juce::File (CORVANE_DESKTOP_ENTRY).loadFileAsString() },
     };
 
-    const std::regex figure (R"([+-]?[0-9]+\.[0-9]+( dBFS| dB| ms)?)");
+    const std::regex figure (R"(([+-]?[0-9]+\.[0-9]+)( dBFS| dB| ms)?)");
     for (const auto& [where, rawText] : summaries)
     {
         SCOPED_TRACE (where);
@@ -128,7 +133,9 @@ void expectSummariesKeepToTheFigures (juce::String printed)
 
         for (auto it = std::sregex_iterator (text.begin(), text.end(), figure); it != std::sregex_iterator(); ++it)
         {
-            EXPECT_TRUE (printed.contains (it->str())) << "not a figure the tool measures: " << it->str();
+            // A figure of the kick in a "kick / snare" pair stands before its " / ".
+            const auto measured = printed.contains (it->str()) || printed.contains ((*it)[1].str() + " / ");
+            EXPECT_TRUE (measured) << "not a figure the tool measures: " << it->str();
         }
 
         // Steady material passes unchanged only with Speed and Release high enough.
@@ -154,7 +161,7 @@ TEST (SoundFigures, CommittedPlotsReadmeTablesAndSummariesAreWhatTheToolMakes)
     if (exitCode == 0)
     {
         expectSamePlots (folder);
-        expectReadmeQuotes (printed);
+        expectPageQuotes (printed);
         expectSummariesKeepToTheFigures (printed);
     }
 
