@@ -106,6 +106,10 @@ Run runRender (const juce::StringArray& args)
 
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
+    // The framework's Windows reader stops when it finds the pipe empty and then the
+    // process gone, which loses output written between the two looks; whatever is
+    // left in the pipe is still there to read once the process has ended.
+    run.output += process.readAllProcessOutput();
     run.exitCode = static_cast<int> (process.getExitCode());
     return run;
 }
