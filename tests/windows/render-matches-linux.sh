@@ -13,7 +13,7 @@ rm -f drums.wav linux.wav windows.wav
 "$linux/devtools/demo-loop/corvane-demo-loop" drums.wav >/dev/null
 "$linux/apps/render/corvane-render" drums.wav linux.wav "$@" >linux.log
 # Relative names: Wine starts the program in this folder (drive Z:).
-"$root/cross/windows/wine-run.sh" "$prefix" "$cross/windows/apps/render/corvane-render.exe" drums.wav windows.wav "$@" >windows.log
+"$root/cross/windows/wine-run.sh" "$prefix" "$windows/apps/render/corvane-render.exe" drums.wav windows.wav "$@" >windows.log
 # The reports must agree on everything but the file names and the speed.
 diff <(grep -vE 'real time|wrote|->' linux.log) <(grep -vE 'real time|wrote|->' windows.log | tr -d '\r') ||
   { echo "render-matches-linux: the reports differ" >&2; exit 1; }
