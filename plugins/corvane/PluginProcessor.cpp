@@ -10,6 +10,9 @@ CorvaneAudioProcessor::CorvaneAudioProcessor() :
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
     valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
+    for (size_t i = 0; i < rangedParameters.size(); ++i)
+        rangedParameters[i] = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[static_cast<int> (i)]);
+
     // Listening starts only once every member exists.
     valueTreeState.addParameterListener (punchID, this);
     valueTreeState.addParameterListener (speedID, this);
@@ -101,6 +104,28 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     signalPath.process (buffer.getArrayOfWritePointers(), numIn, numOut, buffer.getNumSamples());
 }
 
-void CorvaneAudioProcessor::parameterChanged (const juce::String&, float) { updateParameters(); }
+void CorvaneAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    if (!catchingUp.load (std::memory_order_relaxed))
+        updateParameters();
+}
+
+void CorvaneAudioProcessor::setFromAudioThread (corvane::ParameterIndex index, float normalisedValue) noexcept
+{
+    auto& parameter = *rangedParameters[static_cast<size_t> (index)];
+    parameter.setValue (normalisedValue);
+    // The container's own conversion of what the parameter keeps.
+    signalPath.post (index, parameter.convertFrom0to1 (parameter.getValue()));
+}
+
+void CorvaneAudioProcessor::catchUpWithAudioThread()
+{
+    catchingUp.store (true, std::memory_order_relaxed);
+
+    for (auto* parameter : rangedParameters)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    catchingUp.store (false, std::memory_order_relaxed);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new CorvaneAudioProcessor(); }

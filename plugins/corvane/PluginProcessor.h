@@ -5,6 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+
 // The transient designer as a plug-in: the host's parameters, state and layouts
 // around the engine's signal path.
 class CorvaneAudioProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
@@ -35,6 +38,17 @@ public:
 
     void updateParameters();
 
+    // For a wrapper that applies the host's values on its audio thread, where the
+    // framework's notification would take its listeners' locks: the parameter takes
+    // the value and the signal path the value the notification would have handed
+    // on, with no lock, allocation or I/O. The parameter container (and so the saved
+    // state) learns of it in catchUpWithAudioThread().
+    void setFromAudioThread (corvane::ParameterIndex index, float normalisedValue) noexcept;
+    // Notifies the container of what setFromAudioThread() set, without posting to
+    // the signal path again (which already has those values, or newer ones). Call
+    // off the audio thread, before saving or restoring state.
+    void catchUpWithAudioThread();
+
     // setStateInformation, telling whether the block was taken (a refused block
     // changes nothing). For tools that must report a damaged state.
     bool restoreState (const void* data, int sizeInBytes);
@@ -58,6 +72,8 @@ private:
 
     // The sound itself; the parameters reach it only through post().
     corvane::SignalPath signalPath;
+    std::array<juce::RangedAudioParameter*, corvane::numParameters> rangedParameters{};
+    std::atomic<bool> catchingUp{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };
