@@ -4,6 +4,20 @@
 
 #include <atomic>
 
+// The framework's own non-blocking look at its queue (the loop it runs is built
+// on it); its namespace moved in JUCE 8.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#else
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#endif
+
 namespace corvane::lv2
 {
 // The framework's message loop on a thread of its own, shared by every instance
@@ -28,9 +42,13 @@ public:
         if (paused++ == 0)
         {
             // A signal left from an earlier pause says nothing about now; the thread
-            // signals again at least every 100 ms while it stands aside.
+            // signals again at least every 100 ms while it stands aside. Two threads
+            // must never run the loop at once, so this waits for as long as it takes.
             standingAside.reset();
-            standingAside.wait (10000);
+
+            while (!standingAside.wait (1000))
+                if (!isThreadRunning())
+                    break;
         }
 
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -42,8 +60,21 @@ public:
             notify();
     }
 
-    // Runs the loop on the calling thread (the one that paused this) for a moment.
-    static void dispatchPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (2); }
+    // Handles what is waiting in the loop on the calling thread (the one that paused
+    // this), and returns at once when nothing is: a host calls this often, from its
+    // own GUI thread. A bounded number, so that a busy loop cannot hold the host.
+    static void dispatchPendingMessages()
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+#if JUCE_MAJOR_VERSION >= 8
+            if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
+#else
+            if (!juce::dispatchNextMessageOnSystemQueue (true))
+#endif
+                return;
+        }
+    }
 
 private:
     void run() override

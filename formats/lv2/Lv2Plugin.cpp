@@ -5,6 +5,7 @@
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
 #include "Lv2Processor.h"
+#include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,9 +80,11 @@ int maximumBlockSize (const HostFeatures& host)
 class Instance
 {
 public:
-    Instance (double rate, const HostFeatures& host) : sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map)
+    Instance (double rate, const HostFeatures& host) :
+        sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map),
+        processor (dynamic_cast<CorvaneAudioProcessor&> (*processorOwner))
     {
-        const auto& all = processor->getParameters();
+        const auto& all = processor.getParameters();
 
         for (size_t i = 0; i < numParameters; ++i)
         {
@@ -95,6 +98,7 @@ public:
         {
             stateKey = map->map (map->handle, lv2::stateKey().c_str());
             stringType = map->map (map->handle, LV2_ATOM__String);
+            sequenceType = map->map (map->handle, LV2_ATOM__Sequence);
         }
 
         prepare();
@@ -104,46 +108,56 @@ public:
     {
         if (port < lv2::firstAudioOutput)
             inputs[port - lv2::firstAudioInput] = static_cast<const float*> (data);
-        else if (port < lv2::firstControlPort)
+        else if (port < lv2::eventInputPort)
             outputs[port - lv2::firstAudioOutput] = static_cast<float*> (data);
-        else if (port < lv2::enabledPort)
-            controls[port - lv2::firstControlPort] = static_cast<const float*> (data);
-        else if (port == lv2::enabledPort)
-            enabled = static_cast<const float*> (data);
+        else if (port == lv2::eventOutputPort)
+            events = static_cast<LV2_Atom_Sequence*> (data);
         else if (port == lv2::latencyPort)
             latency = static_cast<float*> (data);
+        else if (port == lv2::freeWheelingPort)
+            freeWheeling = static_cast<const float*> (data);
+        else if (port == lv2::enabledPort)
+            enabled = static_cast<const float*> (data);
+        else if (lv2::isControlPort (port))
+            controls[port - lv2::firstControlPort] = static_cast<const float*> (data);
     }
 
     // LV2 resets a plug-in on activation, as a host's prepareToPlay does.
-    void activate() { prepare(); }
+    void activate()
+    {
+        processor.catchUpWithAudioThread();
+        prepare();
+    }
 
     void run (std::uint32_t numSamples)
     {
         applyControlPorts();
 
         if (latency != nullptr)
-            *latency = static_cast<float> (processor->getLatencySamples());
+            *latency = static_cast<float> (processor.getLatencySamples());
+
+        if (freeWheeling != nullptr)
+            processor.setNonRealtime (*freeWheeling > 0.5f);
+
+        // An empty sequence: the host reads what the output port holds.
+        if (events != nullptr)
+        {
+            events->atom.type = sequenceType;
+            events->atom.size = sizeof (LV2_Atom_Sequence_Body);
+            events->body.unit = 0;
+            events->body.pad = 0;
+        }
 
         if (numSamples == 0 || outputs[0] == nullptr || outputs[1] == nullptr)
             return;
 
-        const auto length = static_cast<size_t> (numSamples);
-
-        // The processor works in place on the output buffers, which may be the inputs.
-        for (size_t channel = 0; channel < lv2::numChannels; ++channel)
-        {
-            if (inputs[channel] == nullptr)
-                std::fill (outputs[channel], outputs[channel] + length, 0.0f);
-            else if (inputs[channel] != outputs[channel])
-                std::memmove (outputs[channel], inputs[channel], length * sizeof (float));
-        }
-
+        copyInputsToOutputs (static_cast<size_t> (numSamples));
         juce::AudioBuffer<float> audio (outputs.data(), static_cast<int> (lv2::numChannels), static_cast<int> (numSamples));
 
         if (enabled == nullptr || *enabled > 0.5f)
-            processor->processBlock (audio, midi);
+            processor.processBlock (audio, midi);
         else
-            processor->processBlockBypassed (audio, midi);
+            processor.processBlockBypassed (audio, midi);
     }
 
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -151,8 +165,9 @@ public:
         if (map == nullptr)
             return LV2_STATE_ERR_NO_FEATURE;
 
+        processor.catchUpWithAudioThread();
         juce::MemoryBlock block;
-        processor->getStateInformation (block);
+        processor.getStateInformation (block);
         const auto text = block.toBase64Encoding();
         return store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringType,
                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
@@ -173,9 +188,10 @@ public:
         if (type != stringType)
             return LV2_STATE_ERR_BAD_TYPE;
 
+        processor.catchUpWithAudioThread();
         juce::MemoryBlock block;
         block.fromBase64Encoding (juce::String::fromUTF8 (data, static_cast<int> (strnlen (data, size))));
-        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
         return LV2_STATE_SUCCESS;
     }
 
@@ -184,20 +200,56 @@ public:
         if (index >= numParameters || portValue != applied[index].load (std::memory_order_relaxed))
             return std::nullopt;
 
-        const float playing = parameters[index]->convertFrom0to1 (parameters[index]->getValue());
-        return playing != portValue ? std::optional<float> (playing) : std::nullopt;
+        // Compared as the parameter keeps the port's value: a port between the
+        // parameter's steps (automation, a host's slider) is no disagreement.
+        const auto& parameter = *parameters[index];
+        const float playing = parameter.convertFrom0to1 (parameter.getValue());
+        const float portAsKept = parameter.convertFrom0to1 (parameter.convertTo0to1 (portValue));
+        return playing != portAsKept ? std::optional<float> (playing) : std::nullopt;
     }
 
 private:
     void prepare()
     {
-        processor->setRateAndBufferSizeDetails (sampleRate, maximumBlock);
-        processor->prepareToPlay (sampleRate, maximumBlock);
+        processor.setRateAndBufferSizeDetails (sampleRate, maximumBlock);
+        processor.prepareToPlay (sampleRate, maximumBlock);
+    }
+
+    // The processor works in place on the output buffers. A host may hand one
+    // buffer to an input and to the other channel's output (LV2 lets it share
+    // buffers unless a plug-in forbids it), so the order of the copies matters, and
+    // a crossed pair is swapped. The block stays whole: the processor's ramps step
+    // once per block.
+    void copyInputsToOutputs (size_t length) noexcept
+    {
+        static_assert (lv2::numChannels == 2);
+        const auto copy = [this, length] (size_t channel)
+        {
+            if (inputs[channel] == nullptr)
+                std::fill_n (outputs[channel], length, 0.0f);
+            else if (inputs[channel] != outputs[channel])
+                std::memmove (outputs[channel], inputs[channel], length * sizeof (float));
+        };
+
+        if (inputs[0] == outputs[1] && inputs[1] == outputs[0] && outputs[0] != outputs[1])
+        {
+            std::swap_ranges (outputs[0], outputs[0] + length, outputs[1]);
+        }
+        else if (inputs[1] == outputs[0])
+        {
+            copy (1);
+            copy (0);
+        }
+        else
+        {
+            copy (0);
+            copy (1);
+        }
     }
 
     // A port whose value moved since the last block reaches its parameter as a host's
-    // automation does; ports left alone leave the parameter alone, so a restored
-    // state keeps its values until the host changes them.
+    // automation does, without the framework's locks; ports left alone leave the
+    // parameter alone, so a restored state keeps its values until the host changes them.
     void applyControlPorts()
     {
         for (size_t i = 0; i < numParameters; ++i)
@@ -211,19 +263,20 @@ private:
                 continue;
 
             applied[i].store (value, std::memory_order_relaxed);
-            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (value));
+            processor.setFromAudioThread (static_cast<ParameterIndex> (i), parameters[i]->convertTo0to1 (value));
         }
     }
 
     // Before the processor: the framework is set up first and shut down last.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const juce::SharedResourcePointer<lv2::MessageThread> messageThread;
-    const std::unique_ptr<juce::AudioProcessor> processor = lv2::createProcessor();
+    const std::unique_ptr<juce::AudioProcessor> processorOwner = lv2::createProcessor();
 
     const double sampleRate;
     const int maximumBlock;
     LV2_URID_Map* const map;
-    LV2_URID stateKey = 0, stringType = 0;
+    CorvaneAudioProcessor& processor;
+    LV2_URID stateKey = 0, stringType = 0, sequenceType = 0;
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     std::array<const float*, numParameters> controls{};
@@ -231,7 +284,10 @@ private:
     std::array<const float*, lv2::numChannels> inputs{};
     std::array<float*, lv2::numChannels> outputs{};
     const float* enabled = nullptr;
+    const float* freeWheeling = nullptr;
     float* latency = nullptr;
+    LV2_Atom_Sequence* events = nullptr;
+
     juce::MidiBuffer midi;
 };
 

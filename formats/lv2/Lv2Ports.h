@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <string>
 
-// The LV2 plug-in's ports, in index order: the stereo audio inputs and outputs,
-// one control input per parameter (in the parameter table's order, its
-// identifier as the symbol), the host's bypass and the latency report. The
-// wrapper, the generated Turtle description and the tests all read them here.
+// The LV2 plug-in's ports, in index order. The first nine are those of the bundle
+// the framework's client wrote (stereo audio in and out, an event input and output,
+// the latency report, free-wheeling and the host's bypass): a plug-in keeps its
+// ports where they were under the same URI, so those stay at their indices with
+// their meaning, the event ports connected but unused. One optional control input
+// per parameter follows (in the parameter table's order, its identifier as the
+// symbol). The wrapper, the generated Turtle description and the tests all read
+// them here.
 namespace corvane::lv2
 {
 struct AudioPort
@@ -32,15 +36,31 @@ inline constexpr std::array<AudioPort, 2 * numChannels> audioPorts{ {
 
 inline constexpr std::uint32_t firstAudioInput = 0;
 inline constexpr std::uint32_t firstAudioOutput = numChannels;
-inline constexpr std::uint32_t firstControlPort = 2 * numChannels;
-inline constexpr std::uint32_t enabledPort = firstControlPort + numParameters;
-inline constexpr std::uint32_t latencyPort = enabledPort + 1;
-inline constexpr std::uint32_t numPorts = latencyPort + 1;
+inline constexpr std::uint32_t eventInputPort = 2 * numChannels;
+inline constexpr std::uint32_t eventOutputPort = eventInputPort + 1;
+inline constexpr std::uint32_t latencyPort = eventOutputPort + 1;
+inline constexpr std::uint32_t freeWheelingPort = latencyPort + 1;
+inline constexpr std::uint32_t enabledPort = freeWheelingPort + 1;
+inline constexpr std::uint32_t firstControlPort = enabledPort + 1;
+inline constexpr std::uint32_t numPorts = firstControlPort + numParameters;
 
+inline constexpr const char* eventInputSymbol = "in";
+inline constexpr const char* eventOutputSymbol = "out";
+inline constexpr const char* freeWheelingSymbol = "freeWheeling";
 inline constexpr const char* enabledSymbol = "enabled";
 inline constexpr const char* latencySymbol = "latency";
 
 constexpr std::uint32_t controlPortFor (ParameterIndex index) { return firstControlPort + static_cast<std::uint32_t> (index); }
+constexpr bool isControlPort (std::uint32_t port) { return port >= firstControlPort && port < numPorts; }
+
+// The bundle's version, by lv2core's rules: the framework's client published
+// minor version 3 (the product's minor version, odd: a development version to
+// hosts); adding the control ports took the minor version up, to an even one.
+inline constexpr int minorVersion = 4;
+inline constexpr int microVersion = 0;
+
+// Corvane adds no latency; the port reports 0 within this range.
+inline constexpr int maximumLatency = 0;
 
 // The key under which the state block is stored, as base64 text (the framework's
 // encoding): the one the framework's LV2 client used, so that sessions saved by

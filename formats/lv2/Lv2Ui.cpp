@@ -80,7 +80,7 @@ public:
     // host only in the one case below.
     void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
     {
-        if (format != 0 || size != sizeof (float) || port < lv2::firstControlPort || port >= lv2::enabledPort)
+        if (format != 0 || size != sizeof (float) || !lv2::isControlPort (port))
             return;
 
         float value = 0.0f;

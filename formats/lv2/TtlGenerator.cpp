@@ -102,8 +102,10 @@ std::string dsp()
 {
     const std::string uri = identity::lv2Uri;
     std::ostringstream out;
-    out << "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+    out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+           "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
@@ -120,10 +122,11 @@ std::string dsp()
             << "    lv2:name \"" << (input ? "Input" : "Output") << "\" .\n\n";
 
     out << "<" << uri << ">\n"
-        << "    a lv2:Plugin , lv2:DynamicsPlugin ;\n"
+        << "    a lv2:Plugin , lv2:DynamicsPlugin , doap:Project ;\n"
         << "    doap:name \"" << escaped (identity::productName) << "\" ;\n"
-        << "    lv2:minorVersion " << identity::versionMinor << " ;\n"
-        << "    lv2:microVersion " << identity::versionPatch << " ;\n"
+        << "    doap:maintainer [ foaf:name \"" << escaped (identity::companyName) << "\" ] ;\n"
+        << "    lv2:minorVersion " << lv2::minorVersion << " ;\n"
+        << "    lv2:microVersion " << lv2::microVersion << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
@@ -148,6 +151,39 @@ std::string dsp()
             << "        lv2:designation pg:" << port.channel << "\n    ]";
     }
 
+    // The event ports the framework's client had, kept at their indices; nothing
+    // reads or writes events.
+    for (const bool input : { true, false })
+    {
+        beginPort (input ? "lv2:InputPort , atom:AtomPort" : "lv2:OutputPort , atom:AtomPort");
+        out << "        atom:bufferType atom:Sequence ;\n"
+            << "        lv2:symbol \"" << (input ? lv2::eventInputSymbol : lv2::eventOutputSymbol) << "\" ;\n"
+            << "        lv2:name \"" << (input ? "In" : "Out") << "\" ;\n"
+            << "        lv2:portProperty lv2:connectionOptional\n    ]";
+    }
+
+    beginPort ("lv2:ControlPort , lv2:OutputPort");
+    out << "        lv2:symbol \"" << lv2::latencySymbol << "\" ;\n"
+        << "        lv2:name \"Latency\" ;\n"
+        << "        lv2:designation lv2:latency ;\n"
+        << "        lv2:minimum 0 ;\n"
+        << "        lv2:maximum " << lv2::maximumLatency << " ;\n"
+        << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+        << "        units:unit units:frame\n    ]";
+
+    for (const bool freeWheeling : { true, false })
+    {
+        beginPort ("lv2:ControlPort , lv2:InputPort");
+        out << "        lv2:symbol \"" << (freeWheeling ? lv2::freeWheelingSymbol : lv2::enabledSymbol) << "\" ;\n"
+            << "        lv2:name \"" << (freeWheeling ? "Free Wheeling" : "Enabled") << "\" ;\n"
+            << "        lv2:designation " << (freeWheeling ? "lv2:freeWheeling" : "lv2:enabled") << " ;\n"
+            << "        lv2:default " << (freeWheeling ? "0.0" : "1.0") << " ;\n"
+            << "        lv2:minimum 0.0 ;\n"
+            << "        lv2:maximum 1.0 ;\n"
+            << "        lv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI\n    ]";
+    }
+
+    // Added after the framework's ports, and optional, as a new version may add them.
     for (const auto& info : parameterTable)
     {
         beginPort ("lv2:ControlPort , lv2:InputPort");
@@ -155,11 +191,12 @@ std::string dsp()
             << "        lv2:name \"" << escaped (info.name) << "\" ;\n"
             << "        lv2:default " << decimal (info.defaultValue) << " ;\n"
             << "        lv2:minimum " << decimal (info.minimum) << " ;\n"
-            << "        lv2:maximum " << decimal (info.maximum);
+            << "        lv2:maximum " << decimal (info.maximum) << " ;\n"
+            << "        lv2:portProperty lv2:connectionOptional";
 
         // Whole steps (the release time's milliseconds) are whole numbers to the host too.
         if (info.interval == 1.0f)
-            out << " ;\n        lv2:portProperty lv2:integer";
+            out << " , lv2:integer";
 
         if (const auto* unit = lv2Unit (info.unit))
             out << " ;\n        units:unit " << unit;
@@ -167,21 +204,7 @@ std::string dsp()
         out << "\n    ]";
     }
 
-    beginPort ("lv2:ControlPort , lv2:InputPort");
-    out << "        lv2:symbol \"" << lv2::enabledSymbol << "\" ;\n"
-        << "        lv2:name \"Enabled\" ;\n"
-        << "        lv2:designation lv2:enabled ;\n"
-        << "        lv2:default 1 ;\n"
-        << "        lv2:minimum 0 ;\n"
-        << "        lv2:maximum 1 ;\n"
-        << "        lv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI\n    ]";
-
-    beginPort ("lv2:ControlPort , lv2:OutputPort");
-    out << "        lv2:symbol \"" << lv2::latencySymbol << "\" ;\n"
-        << "        lv2:name \"Latency\" ;\n"
-        << "        lv2:designation lv2:latency ;\n"
-        << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
-        << "        units:unit units:frame\n    ] .\n";
+    out << " .\n";
 
     if (index != lv2::numPorts)
         throw std::logic_error ("the port layout and the description disagree");

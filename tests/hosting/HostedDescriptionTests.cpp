@@ -111,7 +111,9 @@ TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveControlPortsInOrderWithBypass)
     {
         SCOPED_TRACE (identifiers[i]);
         const auto& expected = reference.parameter (i);
-        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        // The host lists ports in index order: the bypass, where the framework's
+        // client had it, comes before the control ports added after it.
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i + 1]);
         ASSERT_NE (hosted, nullptr);
 
         EXPECT_EQ (hosted->getName (100), expected.getName (100));
@@ -123,7 +125,7 @@ TEST (HostedDescription, Lv2ShowsTheNameAndTheFiveControlPortsInOrderWithBypass)
     }
 
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
-    EXPECT_EQ (plugin->getBypassParameter(), parameters[5]);
+    EXPECT_EQ (plugin->getBypassParameter(), parameters[0]);
     EXPECT_EQ (plugin->getBypassParameter()->getName (100), "Bypass");
 }
 

@@ -139,10 +139,8 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedRealtime,
 
 // The LV2 plug-in as Debian's lilv runs it, on an audio thread of its own: control
 // ports moved on every block, the bypass toggled, blocks beyond the announced size.
-// Neither the wrapper nor the processor allocates, frees or does file I/O there,
-// and with the ports left alone nothing takes a lock either (a moved port reaches
-// the processor as host automation does, through the parameter's listeners and
-// their lock, as in every format).
+// Neither the wrapper nor the processor allocates, frees, takes a lock or does
+// file I/O there, moved ports included: the bundle says it is hard real-time capable.
 TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
 {
     const auto bundle = artefactFor (Format::lv2);
@@ -154,6 +152,16 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
     lilvhost::Plugin plugin (bundle, corvane::identity::lv2Uri, 48000.0, { true, announced, 0 });
     ASSERT_EQ (plugin.error(), "");
     plugin.activate();
+
+    // Proof that the counters see inside the plug-in: saving its state allocates.
+    realtime::Counts saving;
+    {
+        realtime::ScopedRealtimeCheck check;
+        plugin.saveState();
+        check.stop();
+        saving = check.counts();
+    }
+    EXPECT_GT (saving.allocations, 0);
 
     const auto input = drumPattern (2, announced * 8, 48000.0);
     juce::AudioBuffer<float> output (2, announced * 8);
@@ -201,10 +209,7 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
         });
     audioThread.join();
 
-    EXPECT_EQ (moving.allocations + moving.deallocations, 0) << describe (sites);
-    EXPECT_EQ (moving.io, 0) << describe (sites);
+    EXPECT_EQ (moving.total(), 0) << describe (sites);
     EXPECT_EQ (steady.total(), 0);
-    // The listeners' locks: proof that the counters see inside the plug-in.
-    EXPECT_GT (moving.locks, 0);
 }
 } // namespace

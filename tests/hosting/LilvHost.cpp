@@ -36,6 +36,12 @@ struct Lilv
     X (lilv_plugin_get_port_ranges_float)                                                                                                  \
     X (lilv_port_get_symbol)                                                                                                               \
     X (lilv_port_is_a)                                                                                                                     \
+    X (lilv_port_has_property)                                                                                                             \
+    X (lilv_plugin_get_value)                                                                                                              \
+    X (lilv_nodes_get_first)                                                                                                               \
+    X (lilv_nodes_free)                                                                                                                    \
+    X (lilv_node_as_int)                                                                                                                   \
+    X (lilv_plugin_get_author_name)                                                                                                        \
     X (lilv_plugin_instantiate)                                                                                                            \
     X (lilv_instance_free)                                                                                                                 \
     X (lilv_state_new_from_instance)                                                                                                       \
@@ -124,8 +130,15 @@ struct Plugin::Impl
 
     std::vector<std::string> symbols;
     std::vector<float> values;
-    std::vector<bool> isControlInput, isAudio, isInput;
+    std::vector<bool> isControlInput, isAudio, isInput, isAtom;
+    std::vector<PortFacts> facts;
     std::vector<Range> ranges;
+    // Event ports get sequence buffers, as hosts give them (8-byte aligned).
+    std::map<std::uint32_t, std::vector<std::uint64_t>> sequences;
+    static constexpr size_t sequenceBytes = 4096;
+    LV2_URID sequenceType = 0, chunkType = 0;
+    int minorVersion = -1, microVersion = -1;
+    std::string maintainer;
     std::vector<std::uint32_t> audioInputs, audioOutputs;
 
     // What lilv's port-value callbacks get to see.
@@ -189,6 +202,8 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
         auto* controlClass = l.lilv_new_uri (s.world, LV2_CORE__ControlPort);
         auto* audioClass = l.lilv_new_uri (s.world, LV2_CORE__AudioPort);
         auto* inputClass = l.lilv_new_uri (s.world, LV2_CORE__InputPort);
+        auto* atomClass = l.lilv_new_uri (s.world, LV2_ATOM__AtomPort);
+        auto* optional = l.lilv_new_uri (s.world, LV2_CORE__connectionOptional);
         const auto numPorts = l.lilv_plugin_get_num_ports (s.plugin);
         std::vector<float> minima (numPorts), maxima (numPorts), defaults (numPorts);
         l.lilv_plugin_get_port_ranges_float (s.plugin, minima.data(), maxima.data(), defaults.data());
@@ -201,7 +216,16 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
             const bool audio = l.lilv_port_is_a (s.plugin, port, audioClass);
             s.isInput.push_back (input);
             s.isAudio.push_back (audio);
-            s.isControlInput.push_back (input && l.lilv_port_is_a (s.plugin, port, controlClass));
+            const bool control = l.lilv_port_is_a (s.plugin, port, controlClass);
+            const bool atom = l.lilv_port_is_a (s.plugin, port, atomClass);
+            s.isControlInput.push_back (input && control);
+            s.isAtom.push_back (atom);
+            s.facts.push_back ({ s.symbols.back(), input,
+                                 audio     ? PortFacts::audio
+                                 : control ? PortFacts::control
+                                 : atom    ? PortFacts::atom
+                                           : PortFacts::other,
+                                 l.lilv_port_has_property (s.plugin, port, optional) });
             s.ranges.push_back ({ minima[i], maxima[i], defaults[i] });
             s.values.push_back (std::isnan (defaults[i]) ? 0.0f : defaults[i]);
 
@@ -212,6 +236,30 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
         l.lilv_node_free (controlClass);
         l.lilv_node_free (audioClass);
         l.lilv_node_free (inputClass);
+        l.lilv_node_free (atomClass);
+        l.lilv_node_free (optional);
+
+        const auto versionPart = [&] (const char* predicateUri)
+        {
+            auto* predicate = l.lilv_new_uri (s.world, predicateUri);
+            auto* values = l.lilv_plugin_get_value (s.plugin, predicate);
+            const auto* first = values != nullptr ? l.lilv_nodes_get_first (values) : nullptr;
+            const int value = first != nullptr ? l.lilv_node_as_int (first) : -1;
+            l.lilv_nodes_free (values);
+            l.lilv_node_free (predicate);
+            return value;
+        };
+        s.minorVersion = versionPart (LV2_CORE__minorVersion);
+        s.microVersion = versionPart (LV2_CORE__microVersion);
+
+        if (auto* author = l.lilv_plugin_get_author_name (s.plugin))
+        {
+            s.maintainer = l.lilv_node_as_string (author);
+            l.lilv_node_free (author);
+        }
+
+        s.sequenceType = s.urids.map (LV2_ATOM__Sequence);
+        s.chunkType = s.urids.map (LV2_ATOM__Chunk);
 
         if (offer.features)
         {
@@ -243,8 +291,18 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
         }
 
         for (std::uint32_t i = 0; i < numPorts; ++i)
-            if (!s.isAudio[i])
+        {
+            if (s.isAtom[i])
+            {
+                auto& buffer = s.sequences[i];
+                buffer.assign (Impl::sequenceBytes / sizeof (std::uint64_t), 0);
+                lilv_instance_connect_port (s.instance, i, buffer.data());
+            }
+            else if (!s.isAudio[i])
+            {
                 lilv_instance_connect_port (s.instance, i, &s.values[i]);
+            }
+        }
     }
     catch (const std::exception& e)
     {
@@ -277,7 +335,34 @@ void Plugin::run (const float* const* in, float* const* out, int numSamples)
         lilv_instance_connect_port (s.instance, s.audioOutputs[channel], out[channel]);
     }
 
+    // Inputs: an empty sequence; outputs: the space the plug-in may fill.
+    for (auto& [index, buffer] : s.sequences)
+    {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (buffer.data());
+        sequence->atom.type = s.isInput[index] ? s.sequenceType : s.chunkType;
+        sequence->atom.size = s.isInput[index] ? sizeof (LV2_Atom_Sequence_Body) : Impl::sequenceBytes - sizeof (LV2_Atom);
+        sequence->body = { 0, 0 };
+    }
+
     lilv_instance_run (s.instance, static_cast<std::uint32_t> (numSamples));
+}
+
+std::vector<PortFacts> Plugin::ports() const { return impl->facts; }
+
+std::pair<int, int> Plugin::version() const { return { impl->minorVersion, impl->microVersion }; }
+
+std::string Plugin::maintainer() const { return impl->maintainer; }
+
+bool Plugin::eventOutputIsEmptySequence (const std::string& symbol) const
+{
+    const auto index = static_cast<std::uint32_t> (impl->indexOf (symbol));
+    const auto found = impl->sequences.find (index);
+
+    if (found == impl->sequences.end())
+        return false;
+
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (found->second.data());
+    return sequence->atom.type == impl->sequenceType && sequence->atom.size == sizeof (LV2_Atom_Sequence_Body);
 }
 
 juce::AudioBuffer<float> Plugin::render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A small LV2 host on Debian's lilv (liblilv-0), as the command-line hosts and
@@ -20,6 +21,28 @@ struct HostOffer
     bool features = true;       // URID map and unmap, the options
     int maximumBlockLength = 0; // buf-size options; 0: not offered
     int nominalBlockLength = 0;
+};
+
+// A port as the bundle describes it.
+struct PortFacts
+{
+    enum Kind
+    {
+        audio,
+        control,
+        atom,
+        other
+    };
+
+    std::string symbol;
+    bool isInput;
+    Kind kind;
+    bool connectionOptional;
+
+    bool operator== (const PortFacts& that) const
+    {
+        return symbol == that.symbol && isInput == that.isInput && kind == that.kind && connectionOptional == that.connectionOptional;
+    }
 };
 
 class Plugin
@@ -40,6 +63,12 @@ public:
     };
     Range range (const std::string& symbol) const;
     std::vector<std::string> symbols() const;
+    // Every port in index order; the bundle's minor and micro version; its maintainer's name.
+    std::vector<PortFacts> ports() const;
+    std::pair<int, int> version() const;
+    std::string maintainer() const;
+    // After run(): whether the plug-in left a valid empty sequence in an event output.
+    bool eventOutputIsEmptySequence (const std::string& symbol) const;
 
     void activate();
     // One call of run(): stereo in, stereo out, the buffers held by the caller.

@@ -118,36 +118,120 @@ juce::AudioBuffer<float> drums() { return drumPattern (2, juce::roundToInt (samp
 juce::String fixture (const char* name) { return juce::File (CORVANE_HOSTING_FIXTURES).getChildFile (name).loadFileAsString(); }
 } // namespace
 
-TEST (LilvHosted, PortsAreTheParameterTableThenBypassAndLatency)
+// The ports of the bundle the framework's client wrote, which hosts and saved
+// sessions know by index (Ardour's automation lanes, for one).
+const lilvhost::PortFacts frameworkPorts[] = {
+    { "audio_in_1", true, lilvhost::PortFacts::audio, false },
+    { "audio_in_2", true, lilvhost::PortFacts::audio, false },
+    { "audio_out_1", false, lilvhost::PortFacts::audio, false },
+    { "audio_out_2", false, lilvhost::PortFacts::audio, false },
+    { "in", true, lilvhost::PortFacts::atom, false },
+    { "out", false, lilvhost::PortFacts::atom, false },
+    { "latency", false, lilvhost::PortFacts::control, true },
+    { "freeWheeling", true, lilvhost::PortFacts::control, true },
+    { "enabled", true, lilvhost::PortFacts::control, true },
+};
+
+// As LV2 allows a plug-in to change under the same URI: every earlier port at its
+// index with its direction and kind, the parameters' ports added after them as
+// optional ports, and a higher minor version (even: a release).
+TEST (LilvHosted, EarlierPortsKeepTheirIndicesAndTheControlsFollowThem)
 {
     SKIP_UNLESS_LV2_BUILT();
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    std::vector<std::string> expected;
-    for (const auto& port : corvane::lv2::audioPorts)
-        expected.push_back (port.symbol);
-    for (const auto& info : corvane::parameterTable)
-        expected.push_back (info.id);
-    expected.push_back (corvane::lv2::enabledSymbol);
-    expected.push_back (corvane::lv2::latencySymbol);
-    EXPECT_EQ (plugin->symbols(), expected);
+    const auto ports = plugin->ports();
+    const auto numEarlier = std::size (frameworkPorts);
+    ASSERT_EQ (ports.size(), numEarlier + corvane::parameterTable.size());
+
+    for (size_t i = 0; i < numEarlier; ++i)
+    {
+        SCOPED_TRACE (frameworkPorts[i].symbol);
+        EXPECT_EQ (ports[i].symbol, frameworkPorts[i].symbol);
+        EXPECT_EQ (ports[i].isInput, frameworkPorts[i].isInput);
+        EXPECT_EQ (ports[i].kind, frameworkPorts[i].kind);
+        // A port that was optional stays optional.
+        EXPECT_TRUE (ports[i].connectionOptional || !frameworkPorts[i].connectionOptional);
+    }
 
     for (const auto& info : corvane::parameterTable)
     {
         SCOPED_TRACE (info.id);
+        EXPECT_EQ (ports[numEarlier + static_cast<size_t> (&info - corvane::parameterTable.data())],
+                   (lilvhost::PortFacts{ info.id, true, lilvhost::PortFacts::control, true }));
         const auto range = plugin->range (info.id);
         EXPECT_EQ (range.minimum, info.minimum);
         EXPECT_EQ (range.maximum, info.maximum);
         EXPECT_EQ (range.defaultValue, info.defaultValue);
     }
 
+    const auto [minor, micro] = plugin->version();
+    EXPECT_GT (minor, 3) << "the framework's client published minor version 3";
+    EXPECT_EQ (minor % 2, 0) << "an odd minor version marks a development version";
+    EXPECT_EQ (micro % 2, 0);
+    EXPECT_EQ (plugin->maintainer(), corvane::identity::companyName);
+
     EXPECT_EQ (plugin->range (corvane::lv2::enabledSymbol).defaultValue, 1.0f);
+    EXPECT_EQ (plugin->range (corvane::lv2::freeWheelingSymbol).defaultValue, 0.0f);
+    EXPECT_EQ (plugin->range (corvane::lv2::latencySymbol).minimum, 0.0f);
 
     plugin->control (corvane::lv2::latencySymbol) = -1.0f;
     plugin->activate();
     plugin->render (drums(), { 256 });
     EXPECT_EQ (plugin->control (corvane::lv2::latencySymbol), 0.0f);
+    EXPECT_TRUE (plugin->eventOutputIsEmptySequence (corvane::lv2::eventOutputSymbol));
+}
+
+// A host may hand one buffer to an input and to another channel's output (LV2
+// allows any port buffers to be shared unless a plug-in says otherwise): every
+// wiring gives the output of separate buffers.
+TEST (LilvHosted, ChannelsSharingBuffersGiveTheInProcessOutput)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    const struct
+    {
+        const char* name;
+        int inLeft, inRight, outLeft, outRight; // which of four buffers each port gets
+    } wirings[] = {
+        { "separate", 0, 1, 2, 3 },
+        { "in place", 0, 1, 0, 1 },
+        { "crossed", 0, 1, 1, 0 },
+        { "left input is the right output", 0, 1, 2, 0 },
+        { "right input is the left output", 0, 1, 1, 3 },
+    };
+    constexpr int blockSize = 2500;
+    const auto input = drums();
+
+    InProcess reference (blockSize);
+    reference.set (busy);
+    const auto expected = reference.render (input, { blockSize });
+
+    for (const auto& wiring : wirings)
+    {
+        SCOPED_TRACE (wiring.name);
+        auto plugin = load ({ true, 4096, 0 });
+        ASSERT_NE (plugin, nullptr);
+        setPorts (*plugin, busy);
+        plugin->activate();
+
+        juce::AudioBuffer<float> buffers (4, blockSize), actual (2, input.getNumSamples());
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            const int length = juce::jmin (blockSize, input.getNumSamples() - start);
+            buffers.clear();
+            buffers.copyFrom (wiring.inLeft, 0, input, 0, start, length);
+            buffers.copyFrom (wiring.inRight, 0, input, 1, start, length);
+            const float* in[] = { buffers.getReadPointer (wiring.inLeft), buffers.getReadPointer (wiring.inRight) };
+            float* out[] = { buffers.getWritePointer (wiring.outLeft), buffers.getWritePointer (wiring.outRight) };
+            plugin->run (in, out, length);
+            actual.copyFrom (0, start, buffers, wiring.outLeft, 0, length);
+            actual.copyFrom (1, start, buffers, wiring.outRight, 0, length);
+        }
+
+        expectIdentical (expected, actual);
+    }
 }
 
 // Control ports moved between blocks, the host's bypass for a stretch, blocks from

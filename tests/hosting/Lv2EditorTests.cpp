@@ -180,3 +180,36 @@ TEST_F (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues
     editor = nullptr;
     runMessageLoop (100);
 }
+
+// A port the host holds between the parameter's steps (automation, a host's slider
+// at 33.4 ms on the whole-millisecond Release) is no disagreement with what the
+// plug-in plays: the open editor follows it and writes nothing back.
+TEST_F (HostedLv2Editor, APortBetweenStepsIsNotWrittenBack)
+{
+    auto* release = parameterNamed (*plugin, releaseName);
+    ASSERT_NE (release, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Corvane host", juce::Colours::grey, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    play (*plugin, 500);
+
+    const auto& info = corvane::parameterInfo (corvane::releaseIndex);
+    const float betweenSteps = (33.4f - info.minimum) / (info.maximum - info.minimum);
+    release->setValueNotifyingHost (betweenSteps);
+
+    GestureCount writes;
+    release->addListener (&writes);
+    play (*plugin, 600);
+    release->removeListener (&writes);
+
+    EXPECT_EQ (writes.changes, 0) << "the editor wrote the port back";
+    EXPECT_EQ (release->getValue(), betweenSteps);
+
+    window.setVisible (false);
+    window.clearContentComponent();
+    editor = nullptr;
+    runMessageLoop (100);
+}
