@@ -13,7 +13,7 @@ packages=(
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool fonts-dejavu-core
+  xvfb xauth x11-utils xdotool fonts-dejavu-core jalv jackd2 openbox
   fonts-lato imagemagick patch
   dpkg-dev lintian help2man
 )

@@ -21,6 +21,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void lookAndFeelChanged() override;
     void enablementChanged() override;
+    void focusGained (FocusChangeType cause) override;
 
 private:
     void keepValueBoxOutOfTabOrder();

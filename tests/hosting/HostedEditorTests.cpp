@@ -63,8 +63,9 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
         std::function<void()> perform;
         int gestures;
         float expected; // normalised; below 0: any change
+        bool nextEditNeedsItsFocus = false;
     };
-    const Edit edits[] = {
+    std::vector<Edit> edits = {
         { "knob drag", corvane::punchIndex,
           [&]
           {
@@ -112,7 +113,7 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
               user.type ("-12");
               user.press (Key::tabKey, true);
           },
-          1, normalised (corvane::outputIndex, -12.0f) },
+          1, normalised (corvane::outputIndex, -12.0f), true },
         // Focus is now in IN, which Shift+Tab opened; leaving it unchanged sends nothing.
         { "arrow keys on the knob before IN", corvane::releaseIndex,
           [&]
@@ -124,11 +125,76 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
           2, normalised (corvane::releaseIndex, 7.0f) },
     };
 
-    GestureLog log (*plugin);
+    // Typing into a box after each kind of edit: each box after each knob's drag,
+    // and a box after every edit above (the focus moves in the window, and a window
+    // manager may move the window's input focus as well).
+    const auto typeInto = [&] (const char* name, Box box, corvane::ParameterIndex parameter, const char* text)
+    {
+        return Edit{ name, parameter,
+                     [&user, at, box, text]
+                     {
+                         const auto p = at (centreOf (box));
+                         user.click (p.x, p.y);
+                         user.type (text);
+                         user.press (Key::returnKey);
+                     },
+                     1, normalised (parameter, juce::String (text).getFloatValue()) };
+    };
+    const auto dragKnob = [&] (const char* name, Knob knob, corvane::ParameterIndex parameter, int distance)
+    {
+        return Edit{ name, parameter,
+                     [&user, at, knob, distance]
+                     {
+                         const auto from = at (centreOf (knob.disc));
+                         user.drag (from.x, from.y, from.x, from.y - distance, 4);
+                     },
+                     1, -1.0f };
+    };
+
+    std::vector<Edit> sequence;
+    const char* values[] = { "-3", "4.5", "-7.25", "2", "-1.5", "9", "-11", "3.75", "-5" };
+    size_t next = 0;
 
     for (const auto& edit : edits)
     {
-        SCOPED_TRACE (edit.name);
+        sequence.push_back (edit);
+
+        if (edit.nextEditNeedsItsFocus)
+            continue;
+
+        const bool intoInput = next % 2 == 0;
+        sequence.push_back (typeInto (intoInput ? "then a value typed into IN" : "then a value typed into OUT",
+                                      intoInput ? inputBox : outputBox, intoInput ? corvane::inputIndex : corvane::outputIndex,
+                                      values[next % std::size (values)]));
+        ++next;
+    }
+
+    const struct
+    {
+        const char* name;
+        Knob knob;
+        corvane::ParameterIndex parameter;
+    } knobs[] = { { "Punch", punchKnob, corvane::punchIndex },
+                  { "Speed", speedKnob, corvane::speedIndex },
+                  { "Release", releaseKnob, corvane::releaseIndex } };
+
+    for (const auto& knob : knobs)
+    {
+        for (const bool intoInput : { true, false })
+        {
+            sequence.push_back (dragKnob (knob.name, knob.knob, knob.parameter, intoInput ? 30 : -30));
+            sequence.push_back (typeInto (intoInput ? "then a value typed into IN" : "then a value typed into OUT",
+                                          intoInput ? inputBox : outputBox, intoInput ? corvane::inputIndex : corvane::outputIndex,
+                                          values[next % std::size (values)]));
+            ++next;
+        }
+    }
+
+    GestureLog log (*plugin);
+
+    for (const auto& edit : sequence)
+    {
+        SCOPED_TRACE (juce::String (static_cast<int> (&edit - sequence.data())) + ": " + edit.name);
         auto* parameter = parameterNamed (*plugin, corvane::parameterInfo (edit.parameter).name);
         ASSERT_NE (parameter, nullptr);
         const float before = parameter->getValue();
