@@ -19,17 +19,21 @@ namespace
 {
 juce::File fileOrNone (const char* path) { return juce::String (path).isEmpty() ? juce::File() : juce::File (path); }
 
-// The LV2 format always scans ~/.lv2 as well; an installed copy of the plug-in
-// there carries the same URI and would shadow the freshly built one, so the
-// format is created while HOME points at an empty directory.
-std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatIgnoringUserBundles()
+// The framework's LV2 format reads every bundle in ~/.lv2, /usr/lib/lv2 and
+// /usr/local/lib/lv2 as it is created, whatever LV2_PATH says, and lilv keeps the
+// first bundle it meets for a URI. So the format is created while HOME points at
+// a folder whose .lv2 holds only the bundle under test: ~/.lv2 comes first, and an
+// installed Corvane (the package's, the user's) is passed over as a duplicate.
+// The folder must outlive the format, which finds the bundle's files through it.
+std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatFinding (const juce::File& bundle, const juce::File& privateHome)
 {
     const auto* previous = std::getenv ("HOME");
     const juce::String savedHome = previous != nullptr ? juce::String (previous) : juce::String();
-    const juce::TemporaryFile emptyHome;
-    emptyHome.getFile().createDirectory();
+    const auto folder = privateHome.getChildFile (".lv2");
+    folder.createDirectory();
+    bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true);
 
-    ::setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("HOME", privateHome.getFullPathName().toRawUTF8(), 1);
     auto format = std::make_unique<juce::LV2PluginFormat>();
 
     if (previous != nullptr)
@@ -37,7 +41,6 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatIgnoringUserBundles()
     else
         ::unsetenv ("HOME");
 
-    emptyHome.getFile().deleteRecursively();
     return format;
 }
 } // namespace
@@ -60,7 +63,11 @@ PluginHost::PluginHost()
     std::signal (SIGPIPE, SIG_IGN);
 }
 
-PluginHost::~PluginHost() = default;
+PluginHost::~PluginHost()
+{
+    lv2 = nullptr;
+    lv2Home.getFile().deleteRecursively();
+}
 
 juce::PluginDescription PluginHost::describe (Format format, juce::String& error)
 {
@@ -82,8 +89,7 @@ juce::PluginDescription PluginHost::describe (Format format, juce::String& error
     {
         if (lv2 == nullptr)
         {
-            lv2 = makeLv2FormatIgnoringUserBundles();
-            lv2->searchPathsForPlugins (juce::FileSearchPath (artefact.getParentDirectory().getFullPathName()), false, false);
+            lv2 = makeLv2FormatFinding (artefact, lv2Home.getFile());
         }
 
         lv2->findAllTypesForFile (found, corvane::identity::lv2Uri);

@@ -39,6 +39,7 @@ private:
     juce::PluginDescription describe (Format format, juce::String& error);
 
     juce::VST3PluginFormat vst3;
+    const juce::TemporaryFile lv2Home; // what the LV2 format takes for HOME
     std::unique_ptr<juce::LV2PluginFormat> lv2;
 };
 

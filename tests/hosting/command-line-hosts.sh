@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The LV2 bundle in Debian's own LV2 tools:
-# - sord_validate, with the LV2 schemas lv2-dev installs, finds no error in it;
+# - sord_validate, with the LV2 schemas lv2-dev installs (and no other bundle of
+#   the machine's, whose faults are not ours), finds no error in it;
 # - lv2apply (lilv-utils) and lv2file render a file to the same samples, bit for
 #   bit, as corvane-render with the same settings and block size.
 # Usage: command-line-hosts.sh BUNDLE URI CORVANE_RENDER
@@ -21,7 +22,9 @@ fail() {
 }
 
 echo "== sord_validate"
-report=$(sord_validate /usr/lib/lv2/*.lv2/*.ttl "$bundle"/*.ttl 2>&1) || true
+mapfile -t schemas < <(dpkg-query -L lv2-dev | grep -E '^/usr/lib/lv2/[^/]+\.lv2/[^/]+\.ttl$')
+[ "${#schemas[@]}" -gt 0 ] || fail "no LV2 schemas (lv2-dev) to validate against"
+report=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || true
 echo "$report" | grep -v '^Found' || true
 echo "$report" | tail -n 1
 echo "$report" | grep -q '^Found 0 errors' || fail "sord_validate reports errors"
