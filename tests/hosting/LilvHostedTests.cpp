@@ -363,3 +363,28 @@ TEST (LilvHosted, SessionSavedByTheFrameworkClientRestoresItsSettings)
     // Saved again, the session holds the block of the settings in use.
     EXPECT_NE (restored->saveState().find (reference.state().toBase64Encoding().toStdString()), std::string::npos);
 }
+
+// The ports such a session names keep their places and meanings: the host's bypass
+// and free-wheeling come back on their own ports, so a session saved bypassed stays
+// bypassed (its output is its input), and no parameter takes either's value.
+TEST (LilvHosted, SessionSavedByTheFrameworkClientKeepsItsBypassAndFreeWheeling)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    auto session = fixture ("framework-client-session.ttl");
+    const juce::String savedEnabled = "lv2:symbol \"enabled\" ;\n\t\tpset:value 1.0";
+    ASSERT_TRUE (session.contains (savedEnabled));
+    session = session.replace (savedEnabled, "lv2:symbol \"enabled\" ;\n\t\tpset:value 0.0");
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    ASSERT_TRUE (restored->restoreState (session.toStdString()));
+    restored->activate();
+
+    EXPECT_EQ (restored->control (corvane::lv2::enabledSymbol), 0.0f);
+    EXPECT_EQ (restored->control (corvane::lv2::freeWheelingSymbol), 0.0f);
+    for (const auto& info : corvane::parameterTable)
+        EXPECT_EQ (restored->control (info.id), info.defaultValue) << info.id;
+
+    const auto input = drums();
+    expectIdentical (input, restored->render (input, { 512 }));
+}
