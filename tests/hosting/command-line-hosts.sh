@@ -22,7 +22,8 @@ fail() {
 }
 
 echo "== sord_validate"
-mapfile -t schemas < <(dpkg-query -L lv2-dev | grep -E '^/usr/lib/lv2/[^/]+\.lv2/[^/]+\.ttl$')
+# The build machine's own lv2-dev: a cross build may have the target's installed too.
+mapfile -t schemas < <(dpkg-query -L "lv2-dev:$(dpkg --print-architecture)" | grep -E '^/usr/lib/lv2/[^/]+\.lv2/[^/]+\.ttl$')
 [ "${#schemas[@]}" -gt 0 ] || fail "no LV2 schemas (lv2-dev) to validate against"
 report=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || true
 echo "$report" | grep -v '^Found' || true
