@@ -142,7 +142,9 @@ int main (int argc, char** argv)
     const auto limit = reporter.nsPerFrame["limit/512"];
     const auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
-    std::printf ("\nSummary (48 kHz, ns per frame = one sample of every channel):\n");
+    // Figures from different machines differ: say which one this was.
+    std::printf ("\nProcessor: %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
+    std::printf ("Summary (48 kHz, ns per frame = one sample of every channel):\n");
     std::printf ("limit: %.1f ns/frame (the two followers alone)\n", limit);
     for (int channels : { 1, 2 })
         for (int block : blocks)
@@ -155,8 +157,8 @@ int main (int argc, char** argv)
     const auto mono = reporter.nsPerFrame[caseName ("corvane", 1, 512)];
     std::printf ("stereo 512 silence after loud: %.1f ns/frame\n", silence);
     std::printf ("\nGoals:\n");
-    std::printf ("stereo 512 / limit: %.2f (goal <= 1.5)\n", ratio (stereo, limit));
-    std::printf ("mono 512 / limit: %.2f (goal <= 1.3)\n", ratio (mono, limit));
+    std::printf ("stereo 512 / limit: %.2f (goal <= 1.2)\n", ratio (stereo, limit));
+    std::printf ("mono 512 / limit: %.2f (goal <= 1.1)\n", ratio (mono, limit));
     std::printf ("silence after loud / signal, stereo 512: %.2f (goal <= 1.0)\n", ratio (silence, stereo));
     benchmark::Shutdown();
     return 0;

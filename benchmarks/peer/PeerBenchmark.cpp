@@ -161,6 +161,7 @@ int main()
     else
         std::printf ("calf-transient-designer (LV2): not installed (Debian package calf-plugins)\n");
 
+    std::printf ("Processor: %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
     std::printf ("Stereo, %.0f Hz, blocks of %d, %d s drum loop, median of %d passes taken in turns\n", sampleRate, blockSize, seconds,
                  passes);
     std::printf ("Corvane: punch 60, speed 30, release 80 ms; Calf: attack boost 0.5, otherwise its defaults\n");
@@ -217,7 +218,7 @@ int main()
     std::printf ("\nGoals:\n");
     for (const char* hosted : { "corvane (LV2)", "corvane (VST3)" })
         if (const auto cost = find (hosted); cost > 0.0 && inProcess > 0.0)
-            std::printf ("%s / in-process: %.2f (goal <= 1.05)\n", hosted, cost / inProcess);
+            std::printf ("%s / in-process: %.2f (goal <= 1.03)\n", hosted, cost / inProcess);
     if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
         std::printf ("calf-transient-designer (LV2) / corvane (LV2): %.2f (goal >= 8)\n", calf / corvane);
 
