@@ -33,7 +33,9 @@ box_centre() { sed -nE "s/.*Box $1\{ ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+) \}.*
 disc_centre() { sed -nE "s/.*Knob $1\{ \{[^}]*\}, \{ ([0-9.]+)f, ([0-9.]+)f.*/\1 \2/p" "$layout" | awk '{ printf "%d %d\n", $1, $2 }'; }
 value_box() { sed -nE "s/.*Knob $1\{ \{ ([0-9]+), ([0-9]+), ([0-9]+), .*/\1 \2 \3/p" "$layout" | awk '{ print $1 + int($3 / 2), $2 + 10 }'; }
 
-export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-typing-$$" LV2_PATH
+# jalv's dialog in English whatever the user's language, for its window title and
+# the Save button's Alt+S.
+export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-typing-$$" LV2_PATH LC_ALL=C.UTF-8 LANGUAGE=
 LV2_PATH=$(dirname "$bundle")
 mkdir -p "$HOME"
 
