@@ -11,10 +11,18 @@ namespace juce::detail
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
+namespace corvane::lv2::framework
+{
+using juce::detail::dispatchNextMessageOnSystemQueue;
+}
 #else
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+namespace corvane::lv2::framework
+{
+using juce::dispatchNextMessageOnSystemQueue;
 }
 #endif
 
@@ -66,14 +74,8 @@ public:
     static void dispatchPendingMessages()
     {
         for (int i = 0; i < 64; ++i)
-        {
-#if JUCE_MAJOR_VERSION >= 8
-            if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
-#else
-            if (!juce::dispatchNextMessageOnSystemQueue (true))
-#endif
+            if (!framework::dispatchNextMessageOnSystemQueue (true))
                 return;
-        }
     }
 
 private:

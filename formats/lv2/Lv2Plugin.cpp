@@ -84,15 +84,9 @@ public:
         sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map),
         processor (dynamic_cast<CorvaneAudioProcessor&> (*processorOwner))
     {
-        const auto& all = processor.getParameters();
-
+        // The processor starts at the defaults, and so do the host's ports.
         for (size_t i = 0; i < numParameters; ++i)
-        {
-            parameters[i] = dynamic_cast<juce::RangedAudioParameter*> (all[static_cast<int> (i)]);
-            jassert (parameters[i] != nullptr);
-            // The processor starts at the defaults, and so do the host's ports.
             applied[i].store (parameterTable[i].defaultValue, std::memory_order_relaxed);
-        }
 
         if (map != nullptr)
         {
@@ -202,7 +196,7 @@ public:
 
         // Compared as the parameter keeps the port's value: a port between the
         // parameter's steps (automation, a host's slider) is no disagreement.
-        const auto& parameter = *parameters[index];
+        const auto& parameter = processor.parameter (static_cast<ParameterIndex> (index));
         const float playing = parameter.convertFrom0to1 (parameter.getValue());
         const float portAsKept = parameter.convertFrom0to1 (parameter.convertTo0to1 (portValue));
         return playing != portAsKept ? std::optional<float> (playing) : std::nullopt;
@@ -263,7 +257,8 @@ private:
                 continue;
 
             applied[i].store (value, std::memory_order_relaxed);
-            processor.setFromAudioThread (static_cast<ParameterIndex> (i), parameters[i]->convertTo0to1 (value));
+            const auto index = static_cast<ParameterIndex> (i);
+            processor.setFromAudioThread (index, processor.parameter (index).convertTo0to1 (value));
         }
     }
 
@@ -278,7 +273,6 @@ private:
     CorvaneAudioProcessor& processor;
     LV2_URID stateKey = 0, stringType = 0, sequenceType = 0;
 
-    std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     std::array<const float*, numParameters> controls{};
     std::array<std::atomic<float>, numParameters> applied{}; // read by the UI's thread too
     std::array<const float*, lv2::numChannels> inputs{};

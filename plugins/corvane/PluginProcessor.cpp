@@ -112,10 +112,10 @@ void CorvaneAudioProcessor::parameterChanged (const juce::String&, float)
 
 void CorvaneAudioProcessor::setFromAudioThread (corvane::ParameterIndex index, float normalisedValue) noexcept
 {
-    auto& parameter = *rangedParameters[static_cast<size_t> (index)];
-    parameter.setValue (normalisedValue);
+    auto& target = parameter (index);
+    target.setValue (normalisedValue);
     // The container's own conversion of what the parameter keeps.
-    signalPath.post (index, parameter.convertFrom0to1 (parameter.getValue()));
+    signalPath.post (index, target.convertFrom0to1 (target.getValue()));
 }
 
 void CorvaneAudioProcessor::catchUpWithAudioThread()

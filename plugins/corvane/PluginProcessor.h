@@ -49,6 +49,9 @@ public:
     // off the audio thread, before saving or restoring state.
     void catchUpWithAudioThread();
 
+    // A parameter, by its place in the parameter table.
+    juce::RangedAudioParameter& parameter (corvane::ParameterIndex index) const noexcept { return *rangedParameters[index]; }
+
     // setStateInformation, telling whether the block was taken (a refused block
     // changes nothing). For tools that must report a damaged state.
     bool restoreState (const void* data, int sizeInBytes);

@@ -128,9 +128,11 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
     // Typing into a box after each kind of edit: each box after each knob's drag,
     // and a box after every edit above (the focus moves in the window, and a window
     // manager may move the window's input focus as well).
-    const auto typeInto = [&] (const char* name, Box box, corvane::ParameterIndex parameter, const char* text)
+    const auto typeInto = [&] (bool intoInput, const char* text)
     {
-        return Edit{ name, parameter,
+        const auto box = intoInput ? inputBox : outputBox;
+        const auto parameter = intoInput ? corvane::inputIndex : corvane::outputIndex;
+        return Edit{ intoInput ? "then a value typed into IN" : "then a value typed into OUT", parameter,
                      [&user, at, box, text]
                      {
                          const auto p = at (centreOf (box));
@@ -162,10 +164,7 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
         if (edit.nextEditNeedsItsFocus)
             continue;
 
-        const bool intoInput = next % 2 == 0;
-        sequence.push_back (typeInto (intoInput ? "then a value typed into IN" : "then a value typed into OUT",
-                                      intoInput ? inputBox : outputBox, intoInput ? corvane::inputIndex : corvane::outputIndex,
-                                      values[next % std::size (values)]));
+        sequence.push_back (typeInto (next % 2 == 0, values[next % std::size (values)]));
         ++next;
     }
 
@@ -183,9 +182,7 @@ TEST (HostedEditor, EachEditFromTheWindowReachesTheHostInsideOneGesture)
         for (const bool intoInput : { true, false })
         {
             sequence.push_back (dragKnob (knob.name, knob.knob, knob.parameter, intoInput ? 30 : -30));
-            sequence.push_back (typeInto (intoInput ? "then a value typed into IN" : "then a value typed into OUT",
-                                          intoInput ? inputBox : outputBox, intoInput ? corvane::inputIndex : corvane::outputIndex,
-                                          values[next % std::size (values)]));
+            sequence.push_back (typeInto (intoInput, values[next % std::size (values)]));
             ++next;
         }
     }

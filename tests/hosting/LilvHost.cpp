@@ -130,7 +130,7 @@ struct Plugin::Impl
 
     std::vector<std::string> symbols;
     std::vector<float> values;
-    std::vector<bool> isControlInput, isAudio, isInput, isAtom;
+    std::vector<bool> isControlInput, isAudio, isInput;
     std::vector<PortFacts> facts;
     std::vector<Range> ranges;
     // Event ports get sequence buffers, as hosts give them (8-byte aligned).
@@ -219,7 +219,6 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
             const bool control = l.lilv_port_is_a (s.plugin, port, controlClass);
             const bool atom = l.lilv_port_is_a (s.plugin, port, atomClass);
             s.isControlInput.push_back (input && control);
-            s.isAtom.push_back (atom);
             s.facts.push_back ({ s.symbols.back(), input,
                                  audio     ? PortFacts::audio
                                  : control ? PortFacts::control
@@ -292,7 +291,7 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
 
         for (std::uint32_t i = 0; i < numPorts; ++i)
         {
-            if (s.isAtom[i])
+            if (s.facts[i].kind == PortFacts::atom)
             {
                 auto& buffer = s.sequences[i];
                 buffer.assign (Impl::sequenceBytes / sizeof (std::uint64_t), 0);

@@ -54,6 +54,38 @@ juce::MemoryBlock pixels (juce::Rectangle<int> area)
     return data;
 }
 
+// The plug-in's editor in a host window on the test display, at (40, 40) with no
+// title bar, closed again when this goes.
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::AudioProcessor& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (40, 40);
+        window.setVisible (true);
+    }
+
+    ~EditorWindow()
+    {
+        window.setVisible (false);
+        window.clearContentComponent();
+        editor = nullptr;
+        runMessageLoop (100);
+    }
+
+    juce::AudioProcessorEditor* get() const { return editor.get(); }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window{ "Corvane host", juce::Colours::grey, 0 };
+};
+
 struct GestureCount : juce::AudioProcessorParameter::Listener
 {
     void parameterValueChanged (int, float) override { ++changes; }
@@ -89,14 +121,9 @@ TEST_F (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
     GestureCount gestures;
     punch->addListener (&gestures);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    const EditorWindow window (*plugin);
+    auto* editor = window.get();
     ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("Corvane host", juce::Colours::grey, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
     play (*plugin, 500);
 
     const auto& disc = corvane::layout::punchKnob.disc;
@@ -134,10 +161,6 @@ TEST_F (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
     EXPECT_EQ (atDraggedAgain, atDragged) << "the knob does not show the host's value as it did";
 
     punch->removeListener (&gestures);
-    window.setVisible (false);
-    window.clearContentComponent();
-    editor = nullptr;
-    runMessageLoop (100);
 }
 
 // A session saved by the framework's LV2 client holds the settings in its state
@@ -165,20 +188,12 @@ TEST_F (HostedLv2Editor, OpeningItAfterAnOldSessionShowsTheHostTheSessionsValues
 
     EXPECT_EQ (parameterNamed (*plugin, punchName)->getValue(), 0.0f) << "the host should not know the session's values yet";
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("Corvane host", juce::Colours::grey, 0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setVisible (true);
+    const EditorWindow window (*plugin);
+    ASSERT_NE (window.get(), nullptr);
     play (*plugin, 600);
 
     for (const auto& [name, value] : saved)
         EXPECT_FLOAT_EQ (parameterNamed (*plugin, name)->getValue(), parameterNamed (*reference, name)->getValue()) << name;
-
-    window.setVisible (false);
-    window.clearContentComponent();
-    editor = nullptr;
-    runMessageLoop (100);
 }
 
 // A port the host holds between the parameter's steps (automation, a host's slider
@@ -189,11 +204,8 @@ TEST_F (HostedLv2Editor, APortBetweenStepsIsNotWrittenBack)
     auto* release = parameterNamed (*plugin, releaseName);
     ASSERT_NE (release, nullptr);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("Corvane host", juce::Colours::grey, 0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setVisible (true);
+    const EditorWindow window (*plugin);
+    ASSERT_NE (window.get(), nullptr);
     play (*plugin, 500);
 
     const auto& info = corvane::parameterInfo (corvane::releaseIndex);
@@ -207,9 +219,4 @@ TEST_F (HostedLv2Editor, APortBetweenStepsIsNotWrittenBack)
 
     EXPECT_EQ (writes.changes, 0) << "the editor wrote the port back";
     EXPECT_EQ (release->getValue(), betweenSteps);
-
-    window.setVisible (false);
-    window.clearContentComponent();
-    editor = nullptr;
-    runMessageLoop (100);
 }
