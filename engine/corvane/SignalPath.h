@@ -7,6 +7,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace corvane
 {
 // Corvane's sound: a fast and a slow envelope of the mono detector, their positive
@@ -42,6 +44,14 @@ public:
 private:
     void collectRampTargets() noexcept;
 
+    // A level's gain, worked out again only when the level changes.
+    struct GainOfLevel
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+        float operator() (float newDecibels) noexcept;
+    };
+
     float sampleRate = 44100.0f;
     // One ramp per parameter, in parameter order, each starting at its default.
     std::array<juce::SmoothedValue<float>, numParameters> smoothed;
@@ -49,8 +59,13 @@ private:
     std::array<ramps::TargetMailbox, numParameters> targets;
     EnvelopeShaper fastEnvelope;
     EnvelopeShaper2 slowEnvelope;
-    // The shaping step forms (2^d·x − x)·2 + x in registers, so no separate wet
+    // The release times the followers' coefficients were last worked out for.
+    float slowReleaseTuned = std::numeric_limits<float>::quiet_NaN();
+    float fastReleaseTuned = std::numeric_limits<float>::quiet_NaN();
+    GainOfLevel inputGainOf, slowGainOf, punchGainOf, outputGainOf;
+    // The detector (then the slow envelope), the fast envelope and 2^d, one block
+    // each. The shaping forms (2^d·x − x)·2 + x in registers, so no separate wet
     // and dry copies are kept; the result is the same to the bit.
-    juce::AudioBuffer<float> detectorBuffer;
+    juce::AudioBuffer<float> workBuffer;
 };
 } // namespace corvane

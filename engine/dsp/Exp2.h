@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GLIBC__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 // The shaping factor 2^d, bit for bit what std::exp2 returns, written out inline
 // so that the per-sample loop around it keeps its state in registers: a library
 // call there makes every register live across it go through memory.
@@ -32,9 +28,6 @@
 // fused multiply-adds; the build switches contraction off (-ffp-contract=off).
 namespace shaping
 {
-#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
-constexpr bool exp2IsInline = true;
-
 namespace detail
 {
 // 2^(i/32) as doubles, with i << 47 taken off their bits so that adding k << 47
@@ -47,18 +40,26 @@ constexpr std::uint64_t exp2Table[32] = {
     0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
     0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
 };
+constexpr double shift = 0x1.8p+52 / 32.0; // rounds x to a multiple of 1/32
+// 2^r ~ 1 + c2·r + (c0·r + c1)·r², for |r| <= 1/64
+constexpr double c0 = 0x1.c6af84b912394p-5, c1 = 0x1.ebfce50fac4f3p-3, c2 = 0x1.62e42ff0c52d6p-1;
+// Arguments with these exponent bits or more (|x| >= 128, infinities, NaNs) go to
+// the library.
+constexpr std::uint32_t libraryExponentBits = 0x43000000u;
 } // namespace detail
+
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
+constexpr bool exp2IsInline = true;
 
 inline float exp2 (float x) noexcept
 {
     std::uint32_t bits;
     std::memcpy (&bits, &x, sizeof (bits));
 
-    if (__builtin_expect ((bits & 0x7ff00000u) >= 0x43000000u, 0)) // |x| >= 128, infinite or NaN
+    if (__builtin_expect ((bits & 0x7ff00000u) >= detail::libraryExponentBits, 0))
         return std::exp2 (x);
 
-    constexpr double shift = 0x1.8p+52 / 32.0; // rounds x to a multiple of 1/32
-    constexpr double c0 = 0x1.c6af84b912394p-5, c1 = 0x1.ebfce50fac4f3p-3, c2 = 0x1.62e42ff0c52d6p-1;
+    using detail::c0, detail::c1, detail::c2, detail::shift;
 
     const double xd = static_cast<double> (x);
     double kd = xd + shift;
@@ -79,45 +80,6 @@ inline float exp2 (float x) noexcept
     return static_cast<float> (y);
 }
 
-#if defined(__x86_64__)
-#define CORVANE_EXP2_SSE2 1
-// Four at once, the same arithmetic lane by lane (two doubles to a register).
-inline __m128 exp2 (__m128 x) noexcept
-{
-    const auto topBits = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7ff00000));
-    if (__builtin_expect (_mm_movemask_epi8 (_mm_cmpgt_epi32 (topBits, _mm_set1_epi32 (0x42ffffff))) != 0, 0))
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, x);
-        for (auto& lane : lanes)
-            lane = exp2 (lane);
-        return _mm_load_ps (lanes);
-    }
-
-    const auto half = [] (__m128d xd) noexcept
-    {
-        const auto shift = _mm_set1_pd (0x1.8p+52 / 32.0);
-        auto kd = _mm_add_pd (xd, shift);
-        const auto ki = _mm_castpd_si128 (kd);
-        kd = _mm_sub_pd (kd, shift);
-        const auto r = _mm_sub_pd (xd, kd);
-
-        const auto low = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (ki));
-        const auto high = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (ki, ki)));
-        const auto table =
-            _mm_set_epi64x (static_cast<long long> (detail::exp2Table[high % 32]), static_cast<long long> (detail::exp2Table[low % 32]));
-        const auto s = _mm_castsi128_pd (_mm_add_epi64 (table, _mm_slli_epi64 (ki, 47)));
-
-        const auto z = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0x1.c6af84b912394p-5), r), _mm_set1_pd (0x1.ebfce50fac4f3p-3));
-        const auto r2 = _mm_mul_pd (r, r);
-        auto y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0x1.62e42ff0c52d6p-1), r), _mm_set1_pd (1.0));
-        y = _mm_add_pd (_mm_mul_pd (z, r2), y);
-        return _mm_cvtpd_ps (_mm_mul_pd (y, s));
-    };
-
-    return _mm_movelh_ps (half (_mm_cvtps_pd (x)), half (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
-}
-#endif
 #else
 constexpr bool exp2IsInline = false;
 

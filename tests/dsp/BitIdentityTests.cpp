@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
 #include "Extremes.h"
 #include "FourPassPipeline.h"
+#include "VectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 
 // processBlock must give exactly the bits of the four-pass pipeline it replaced,
 // for every layout, rate, cut of the audio and setting, and for input that drives
-// the arithmetic into overflow, non-finite values and subnormals.
+// the arithmetic into overflow, non-finite values and subnormals, on every vector
+// path the processor has.
 
 namespace
 {
@@ -173,6 +175,10 @@ TEST (BitIdentity, ProcessBlockGivesTheBitsOfTheFourPassPipeline)
         { "stereo rate 0", 2, 0.0, 512, { 512 }, Material::drums, automation },
     };
 
-    for (const auto& c : cases)
-        runCase (c);
+    forEachVectorPath (
+        [&]
+        {
+            for (const auto& c : cases)
+                runCase (c);
+        });
 }

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "Extremes.h"
+#include "VectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -64,22 +65,26 @@ TEST (Pipeline, MatchesTheReferenceModelSampleForSample)
         { "stereo 8k", 2, 8000.0, 64, { 50.0f, 0.0f, 5.0f, 0.0f, 0.0f } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EngineHarness harness (c.channels);
-        harness.prepare (c.rate, c.block);
-        harness.set (c.settings);
+    forEachVectorPath (
+        [&]
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.name);
+                EngineHarness harness (c.channels);
+                harness.prepare (c.rate, c.block);
+                harness.set (c.settings);
 
-        model::Pipeline reference;
-        reference.prepare (static_cast<float> (c.rate), harness.currentSettings());
+                model::Pipeline reference;
+                reference.prepare (static_cast<float> (c.rate), harness.currentSettings());
 
-        auto actual = drumSignal (c.channels, static_cast<int> (c.rate * 0.6), c.rate);
-        auto expected = actual;
-        harness.process (actual, c.block);
-        processModel (reference, expected, c.block);
-        expectWithinUlps (actual, expected, 4);
-    }
+                auto actual = drumSignal (c.channels, static_cast<int> (c.rate * 0.6), c.rate);
+                auto expected = actual;
+                harness.process (actual, c.block);
+                processModel (reference, expected, c.block);
+                expectWithinUlps (actual, expected, 4);
+            }
+        });
 }
 
 TEST (Pipeline, AutomationMidRunMatchesTheModelIncludingTheReleaseStepOrder)

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "ShapingKernels.h"
+
+// The kernels written once over a set of vector operations (Ops), for the files
+// that build them for one instruction set each. Everything here has internal
+// linkage: compiled with wider instructions, none of it may stand in for code
+// the rest of the program calls on a processor without them.
+//
+// Ops provides F (a vector of `width` floats) and load, store, set1, add, sub,
+// mul, abs, maxZero (0 > d ? 0 : d, lane by lane, NaN and −0 passing), allAtMost
+// (every lane <= a finite limit; false for NaN), allZero, needsLibrary (a lane of
+// 128 or more, or not finite) and exp2 (2^d lane by lane for the other lanes).
+namespace shaping
+{
+namespace
+{
+constexpr float largestFloat = 3.40282347e+38f;
+
+template <typename Ops>
+void trimStereoWith (float* left, float* right, float* detector, int count, float gain) noexcept
+{
+    int i = 0;
+    const auto g = Ops::set1 (gain);
+    const auto half = Ops::set1 (0.5f);
+
+    for (; i + Ops::width <= count; i += Ops::width)
+    {
+        const auto l = Ops::mul (Ops::load (left + i), g);
+        const auto r = Ops::mul (Ops::load (right + i), g);
+        const auto mono = Ops::abs (Ops::mul (Ops::add (r, l), half));
+
+        // Nothing overflowed: the usual case. Otherwise the scalar code saturates.
+        if (Ops::allAtMost (Ops::abs (l), largestFloat) && Ops::allAtMost (Ops::abs (r), largestFloat) &&
+            Ops::allAtMost (mono, largestFloat))
+        {
+            Ops::store (left + i, l);
+            Ops::store (right + i, r);
+            Ops::store (detector + i, mono);
+        }
+        else
+        {
+            scalar::trimStereo (left + i, right + i, detector + i, Ops::width, gain);
+        }
+    }
+    scalar::trimStereo (left + i, right + i, detector + i, count - i, gain);
+}
+
+template <typename Ops>
+void trimMonoWith (float* samples, float* detector, int count, float gain) noexcept
+{
+    int i = 0;
+    const auto g = Ops::set1 (gain);
+
+    for (; i + Ops::width <= count; i += Ops::width)
+    {
+        const auto product = Ops::mul (Ops::load (samples + i), g);
+        const auto magnitude = Ops::abs (product);
+
+        if (Ops::allAtMost (magnitude, largestFloat))
+        {
+            Ops::store (samples + i, product);
+            Ops::store (detector + i, magnitude);
+        }
+        else
+        {
+            scalar::trimMono (samples + i, detector + i, Ops::width, gain);
+        }
+    }
+    scalar::trimMono (samples + i, detector + i, count - i, gain);
+}
+
+// 2^d where it can be done in vectors; four zeros (no onset, or silence) give
+// ones, as 2^0 is exactly 1.
+template <typename Ops>
+typename Ops::F exponentiated (typename Ops::F d, float* memory) noexcept
+{
+    if (Ops::allZero (d))
+        return Ops::set1 (1.0f);
+
+    if (!Ops::needsLibrary (d))
+        return Ops::exp2 (d);
+
+    Ops::store (memory, d);
+    scalar::exponentiate (memory, Ops::width);
+    return Ops::load (memory);
+}
+
+template <typename Ops>
+void exponentiateWith (float* values, int count) noexcept
+{
+    int i = 0;
+
+    for (; i + Ops::width <= count; i += Ops::width)
+        Ops::store (values + i, exponentiated<Ops> (Ops::load (values + i), values + i));
+
+    scalar::exponentiate (values + i, count - i);
+}
+
+template <typename Ops>
+void shapeWith (const Stretch& stretch, int from, int count) noexcept
+{
+    const int end = from + count;
+    int i = from;
+    const auto slowGain = Ops::set1 (stretch.slowGain);
+    const auto punchGain = Ops::set1 (stretch.punchGain);
+    const auto outputGain = Ops::set1 (stretch.outputGain);
+    const auto two = Ops::set1 (2.0f);
+
+    for (; i + Ops::width <= end; i += Ops::width)
+    {
+        const auto difference = Ops::sub (Ops::load (stretch.fast + i), Ops::mul (Ops::load (stretch.slow + i), slowGain));
+        const auto factor = exponentiated<Ops> (Ops::mul (Ops::maxZero (difference), punchGain), stretch.factors + i);
+
+        for (int channel = 0; channel < stretch.numChannels; ++channel)
+        {
+            auto* samples = stretch.channels[channel] + stretch.channelOffset + i;
+            const auto x = Ops::load (samples);
+            // x + 2(g·x − x), written (g·x − x)·2 + x, then the output trim.
+            const auto y = Ops::mul (Ops::add (Ops::mul (Ops::sub (Ops::mul (factor, x), x), two), x), outputGain);
+
+            if (Ops::allAtMost (Ops::abs (y), largestFloat))
+            {
+                Ops::store (samples, y);
+            }
+            else
+            {
+                Ops::store (stretch.factors + i, factor);
+                scalar::shapeAndTrim (samples, stretch.factors + i, Ops::width, stretch.outputGain);
+            }
+        }
+    }
+    scalar::shape (stretch, i, end - i);
+}
+
+template <typename Ops>
+constexpr Kernels kernelsWith (VectorPath path, const char* name) noexcept
+{
+    return { path, name, trimStereoWith<Ops>, trimMonoWith<Ops>, shapeWith<Ops>, exponentiateWith<Ops> };
+}
+} // namespace
+} // namespace shaping
