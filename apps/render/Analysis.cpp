@@ -4,20 +4,61 @@
 
 namespace corvane::render
 {
-void Levels::add (const float* const* channels, int numChannels, int numSamples)
+namespace
 {
-    for (int c = 0; c < numChannels; ++c)
+// One Levels' sums, kept in registers while a block goes by (through the Levels
+// themselves, each addition would wait on a store and a load).
+struct Running
+{
+    explicit Running (const Levels& levels) : peak (levels.peak), sumOfSquares (levels.sumOfSquares), beyond (levels.beyondFullScale) {}
+
+    void add (float x)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = channels[c][i];
-            peak = std::max (peak, std::abs (x));
-            beyondFullScale += std::abs (x) > 1.0f ? 1 : 0;
-            sumOfSquares += static_cast<double> (x) * static_cast<double> (x);
-        }
+        peak = std::max (peak, std::abs (x));
+        beyond += std::abs (x) > 1.0f ? 1 : 0;
+        sumOfSquares += static_cast<double> (x) * static_cast<double> (x);
     }
 
-    count += static_cast<juce::int64> (numChannels) * numSamples;
+    void storeInto (Levels& levels, juce::int64 samples) const
+    {
+        levels.peak = peak;
+        levels.sumOfSquares = sumOfSquares;
+        levels.beyondFullScale = beyond;
+        levels.count += samples;
+    }
+
+    float peak;
+    double sumOfSquares;
+    juce::int64 beyond;
+};
+} // namespace
+
+void Levels::add (const float* const* channels, int numChannels, int numSamples)
+{
+    Running running (*this);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            running.add (channels[c][i]);
+
+    running.storeInto (*this, static_cast<juce::int64> (numChannels) * numSamples);
+}
+
+// The sums go in the same order as add() would take them; the two run side by
+// side, as each is a chain of dependent additions.
+void Levels::addBoth (Levels& a, const float* const* aChannels, Levels& b, const float* const* bChannels, int numChannels, int numSamples)
+{
+    Running runningA (a), runningB (b);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            runningA.add (aChannels[c][i]);
+            runningB.add (bChannels[c][i]);
+        }
+
+    runningA.storeInto (a, static_cast<juce::int64> (numChannels) * numSamples);
+    runningB.storeInto (b, static_cast<juce::int64> (numChannels) * numSamples);
 }
 
 double Levels::rms() const { return count > 0 ? std::sqrt (sumOfSquares / static_cast<double> (count)) : 0.0; }
@@ -32,20 +73,6 @@ std::optional<double> Levels::crestFactorDb() const
     return 20.0 * std::log10 (static_cast<double> (peak) / r);
 }
 
-std::optional<float> boostDbAt (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int sample)
-{
-    int loudest = 0;
-
-    for (int c = 1; c < numChannels; ++c)
-        if (std::abs (in[c][sample]) > std::abs (in[loudest][sample]))
-            loudest = c;
-
-    if (!(std::abs (in[loudest][sample]) >= boostInputFloor))
-        return {};
-
-    return 20.0f * std::log10 (std::abs (out[loudest][sample]) / std::abs (trimsOnly[loudest][sample]));
-}
-
 Analysis::Analysis (juce::int64 totalSamples, int numPlotColumns) :
     total (std::max<juce::int64> (totalSamples, 1)), plotColumns (static_cast<size_t> (std::max (numPlotColumns, 0)))
 {
@@ -53,25 +80,40 @@ Analysis::Analysis (juce::int64 totalSamples, int numPlotColumns) :
 
 void Analysis::addBlock (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int numSamples)
 {
-    inLevels.add (in, numChannels, numSamples);
-    outLevels.add (out, numChannels, numSamples);
+    Levels::addBoth (inLevels, in, outLevels, out, numChannels, numSamples);
     const auto numColumns = static_cast<juce::int64> (plotColumns.size());
 
-    for (int i = 0; i < numSamples; ++i, ++position)
-    {
-        const auto boost = boostDbAt (in, out, trimsOnly, numChannels, i);
+    // The logarithm rises with the ratio, so a ratio no further out than the one an
+    // extreme came from cannot change that extreme: the dB are worked out only for
+    // ratios beyond it (the first ratio, NaN included, sets the extreme as it is).
+    // The running figures are kept in locals while the block goes by.
+    auto largest = largestBoost;
+    auto largestRatio = largestBoostRatio;
+    auto largestAt = largestBoostAt;
+    const auto first = position;
+    position += numSamples;
 
-        if (boost && (!largestBoost || *boost > *largestBoost))
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto ratio = boostRatioAt (in, out, trimsOnly, numChannels, i);
+
+        if (ratio && (!largest || *ratio > largestRatio))
         {
-            largestBoost = boost;
-            largestBoostAt = position;
+            const float boost = boostDbOf (*ratio);
+
+            if (!largest || boost > *largest)
+            {
+                largest = boost;
+                largestAt = first + i;
+            }
+            largestRatio = *ratio;
         }
 
         if (numColumns == 0)
             continue;
 
         // A file may turn out longer than its header said; the overflow joins the last column.
-        auto& column = plotColumns[static_cast<size_t> (std::min (position * numColumns / total, numColumns - 1))];
+        auto& column = plotColumns[static_cast<size_t> (std::min ((first + i) * numColumns / total, numColumns - 1))];
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -90,12 +132,29 @@ void Analysis::addBlock (const float* const* in, const float* const* out, const 
             column.outMax = std::max (column.outMax, y);
         }
 
-        if (boost)
+        if (!ratio)
+            continue;
+
+        if (!column.hasBoost)
         {
-            column.boostMinDb = column.hasBoost ? std::min (column.boostMinDb, *boost) : *boost;
-            column.boostMaxDb = column.hasBoost ? std::max (column.boostMaxDb, *boost) : *boost;
+            column.boostMinDb = column.boostMaxDb = boostDbOf (*ratio);
+            column.boostMinRatio = column.boostMaxRatio = *ratio;
             column.hasBoost = true;
         }
+        else if (*ratio < column.boostMinRatio)
+        {
+            column.boostMinDb = std::min (column.boostMinDb, boostDbOf (*ratio));
+            column.boostMinRatio = *ratio;
+        }
+        else if (*ratio > column.boostMaxRatio)
+        {
+            column.boostMaxDb = std::max (column.boostMaxDb, boostDbOf (*ratio));
+            column.boostMaxRatio = *ratio;
+        }
     }
+
+    largestBoost = largest;
+    largestBoostRatio = largestRatio;
+    largestBoostAt = largestAt;
 }
 } // namespace corvane::render

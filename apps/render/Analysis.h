@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Levels
     juce::int64 beyondFullScale = 0; // samples an integer format cannot hold
 
     void add (const float* const* channels, int numChannels, int numSamples);
+    // a.add (aChannels, …) and b.add (bChannels, …), faster.
+    static void addBoth (Levels& a, const float* const* aChannels, Levels& b, const float* const* bChannels, int numChannels,
+                         int numSamples);
     double rms() const;
     // Peak over RMS in dB; empty for silence.
     std::optional<double> crestFactorDb() const;
@@ -31,6 +35,7 @@ struct PlotColumn
     float inMin = 0.0f, inMax = 0.0f;
     float outMin = 0.0f, outMax = 0.0f;
     float boostMinDb = 0.0f, boostMaxDb = 0.0f;
+    float boostMinRatio = 0.0f, boostMaxRatio = 0.0f; // the ratios the extremes came from
     bool hasSamples = false;
     bool hasBoost = false;
 };
@@ -57,13 +62,29 @@ private:
     juce::int64 position = 0;
     Levels inLevels, outLevels;
     std::optional<float> largestBoost;
+    float largestBoostRatio = 0.0f;
     juce::int64 largestBoostAt = -1;
     std::vector<PlotColumn> plotColumns;
 };
 
-// The shaping's own gain in dB, 20·log10 |out / trimsOnly|, measured on the channel
-// with the larger input (the gain is the same on every channel); empty where the
-// input is below boostInputFloor.
-std::optional<float> boostDbAt (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels,
-                                int sample);
+// The shaping's own gain, |out / trimsOnly|, measured on the channel with the larger
+// input (the gain is the same on every channel); empty where the input is below
+// boostInputFloor.
+inline std::optional<float> boostRatioAt (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels,
+                                          int sample)
+{
+    int loudest = 0;
+
+    for (int c = 1; c < numChannels; ++c)
+        if (std::abs (in[c][sample]) > std::abs (in[loudest][sample]))
+            loudest = c;
+
+    if (!(std::abs (in[loudest][sample]) >= boostInputFloor))
+        return {};
+
+    return std::abs (out[loudest][sample]) / std::abs (trimsOnly[loudest][sample]);
+}
+
+// A boost ratio in dB.
+inline float boostDbOf (float ratio) { return 20.0f * std::log10 (ratio); }
 } // namespace corvane::render

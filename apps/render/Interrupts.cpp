@@ -167,7 +167,9 @@ std::unique_ptr<files::Registration> createFile (const juce::File& file, std::un
 
     const auto key = r.nextKey++;
     r.files.emplace (key, file);
-    stream = std::make_unique<juce::FileOutputStream> (file);
+    // Audio goes out in large writes: with the framework's 16 KB, a long render
+    // spends much of its time in write calls.
+    stream = std::make_unique<juce::FileOutputStream> (file, 1 << 20);
     return std::make_unique<Registered> (key);
 }
 

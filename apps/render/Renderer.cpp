@@ -5,6 +5,7 @@
 #include "InputAudio.h"
 #include "OutputAudio.h"
 #include "RenderFiles.h"
+#include "SoundFile.h"
 
 #include <mutex>
 
@@ -211,6 +212,18 @@ private:
         return {};
     }
 
+    // The trims probe's input is 360 dB down: where the file's samples stay within
+    // full scale that leaves every shaping factor exactly 1 (its detector stays
+    // below 2^-53), so the probe's followers need not run. Float and lossy files
+    // may hold samples far beyond full scale, and run the whole probe.
+    void processProbe (float* const* channels, int numChannels, int numSamples)
+    {
+        if (soundfile::staysWithinFullScale (input->format().sfFormat))
+            trimsProbe.processTrimsOnly (channels, numChannels, numSamples);
+        else
+            trimsProbe.process (channels, numChannels, numSamples);
+    }
+
     // Silence before the file: pre-roll blocks processed and dropped, or just
     // enough for every setting to be in place.
     void preroll (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& probe)
@@ -306,7 +319,7 @@ private:
             processing += now() - before;
 
             juce::AudioBuffer<float> probeView (probe.getArrayOfWritePointers(), numChannels, n);
-            trimsProbe.process (probeView.getArrayOfWritePointers(), numChannels, n);
+            processProbe (probeView.getArrayOfWritePointers(), numChannels, n);
             probeView.applyGain (1.0f / probeScale); // a power of two: exact both ways
 
             if (finalGain)

@@ -68,6 +68,9 @@ bool isFloat (int format);
 // Vorbis, Opus and MPEG audio: no sample size, and floats beyond full scale kept.
 bool isLossy (int format);
 
+// Integer encodings, which decode to samples within -1 … 1.
+bool staysWithinFullScale (int format);
+
 // What the bytes at the start of a file say it is: a container name as above, or
 // empty when it is no audio file libsndfile or the renderer knows of.
 juce::String sniffContainer (const void* head, size_t size);

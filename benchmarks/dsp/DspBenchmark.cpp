@@ -5,6 +5,7 @@
 
 #include "CorvaneEngine.h"
 #include "DrumSignals.h"
+#include "ShapingKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,13 @@ enum class Material
     silenceAfterLoud
 };
 
-void processorCase (benchmark::State& state, int channels, int block, Material material)
+void processorCase (benchmark::State& state, int channels, int block, Material material, const shaping::Kernels* path = nullptr)
 {
+    if (path != nullptr)
+        shaping::forcePath (path->path);
+    else
+        shaping::useWidestPath();
+
     corvane::CorvaneEngine engine;
     engine.prepare (rate, block);
     for (auto [index, value] :
@@ -135,6 +141,16 @@ int main (int argc, char** argv)
                                   [] (benchmark::State& s) { processorCase (s, 2, 512, Material::silenceAfterLoud); });
     benchmark::RegisterBenchmark ("limit/512", [] (benchmark::State& s) { limitCase (s, 512); });
 
+    // Every vector path the processor has, each forced in turn.
+    std::vector<const shaping::Kernels*> paths;
+    for (const auto path : shaping::allVectorPaths)
+        if (const auto* kernels = shaping::kernelsFor (path))
+            paths.push_back (kernels);
+    for (const auto* path : paths)
+        for (int channels : { 1, 2 })
+            benchmark::RegisterBenchmark ((caseName ("path", channels, 512) + "/" + path->name).c_str(),
+                                          [=] (benchmark::State& s) { processorCase (s, channels, 512, Material::drums, path); });
+
     benchmark::Initialize (&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
@@ -144,6 +160,7 @@ int main (int argc, char** argv)
 
     // Figures from different machines differ: say which one this was.
     std::printf ("\nProcessor: %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
+    std::printf ("Vector path in use: %s\n", shaping::activeKernels().name);
     std::printf ("Summary (48 kHz, ns per frame = one sample of every channel):\n");
     std::printf ("limit: %.1f ns/frame (the two followers alone)\n", limit);
     for (int channels : { 1, 2 })
@@ -156,6 +173,13 @@ int main (int argc, char** argv)
     const auto stereo = reporter.nsPerFrame[caseName ("corvane", 2, 512)];
     const auto mono = reporter.nsPerFrame[caseName ("corvane", 1, 512)];
     std::printf ("stereo 512 silence after loud: %.1f ns/frame\n", silence);
+    for (const auto* path : paths)
+    {
+        const auto pathMono = reporter.nsPerFrame[caseName ("path", 1, 512) + "/" + path->name];
+        const auto pathStereo = reporter.nsPerFrame[caseName ("path", 2, 512) + "/" + path->name];
+        std::printf ("%s path, 512: mono %.1f ns/frame (%.2f x limit), stereo %.1f (%.2f x)\n", path->name, pathMono,
+                     ratio (pathMono, limit), pathStereo, ratio (pathStereo, limit));
+    }
     std::printf ("\nGoals:\n");
     std::printf ("stereo 512 / limit: %.2f (goal <= 1.2)\n", ratio (stereo, limit));
     std::printf ("mono 512 / limit: %.2f (goal <= 1.1)\n", ratio (mono, limit));

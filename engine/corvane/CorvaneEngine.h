@@ -22,6 +22,11 @@ public:
     {
         signalPath.process (channels, numChannels, numChannels, numSamples);
     }
+    // The same where every shaping factor is known to be 1 (see SignalPath).
+    void processTrimsOnly (float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        signalPath.processTrimsOnly (channels, numChannels, numChannels, numSamples);
+    }
 
     // Sets a parameter from a plain value, as a host does.
     void set (ParameterIndex index, float plainValue) { parameters.setFromHost (index, plainValue); }

@@ -93,6 +93,16 @@ float SignalPath::GainOfLevel::operator() (float newDecibels) noexcept
 
 void SignalPath::process (float* const* channels, int numIn, int numOut, int numSamples) noexcept
 {
+    run (channels, numIn, numOut, numSamples, true);
+}
+
+void SignalPath::processTrimsOnly (float* const* channels, int numIn, int numOut, int numSamples) noexcept
+{
+    run (channels, numIn, numOut, numSamples, false);
+}
+
+void SignalPath::run (float* const* channels, int numIn, int numOut, int numSamples, bool followersRun) noexcept
+{
     for (int channel = numIn; channel < numOut; ++channel)
         juce::FloatVectorOperations::clear (channels[channel], numSamples);
 
@@ -170,6 +180,16 @@ void SignalPath::process (float* const* channels, int numIn, int numOut, int num
 
         // Flush-to-zero covers the followers, the shaping and the output trim only.
         const juce::ScopedNoDenormals noDenormals;
+
+        if (!followersRun)
+        {
+            // Envelopes of zero make every factor exactly 1.
+            std::fill (detector, detector + length, 0.0f);
+            std::fill (fastValues, fastValues + length, 0.0f);
+            kernels.shape (piece, 0, length);
+            continue;
+        }
+
         constexpr int group = 32;
         int start = 0;
 

@@ -34,6 +34,11 @@ public:
     // are cleared; the first two input channels feed the detector.
     void process (float* const* channels, int numInputChannels, int numOutputChannels, int numSamples) noexcept;
 
+    // What process() gives where every shaping factor is exactly 1, as for input far
+    // too quiet to shape anything: the ramps step and the trims apply to the bit as
+    // there, but the followers do not run (their envelopes stay as they are).
+    void processTrimsOnly (float* const* channels, int numInputChannels, int numOutputChannels, int numSamples) noexcept;
+
     // True while any ramp has not reached its target.
     bool isGliding() const noexcept;
 
@@ -43,6 +48,7 @@ public:
 
 private:
     void collectRampTargets() noexcept;
+    void run (float* const* channels, int numIn, int numOut, int numSamples, bool followersRun) noexcept;
 
     // A level's gain, worked out again only when the level changes.
     struct GainOfLevel

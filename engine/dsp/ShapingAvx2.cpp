@@ -29,7 +29,6 @@ struct Avx2
     {
         return _mm256_movemask_ps (_mm256_cmp_ps (v, _mm256_set1_ps (limit), _CMP_LE_OQ)) == 0xff;
     }
-    static bool allZero (F v) noexcept { return _mm256_movemask_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff; }
 
     static bool needsLibrary (F x) noexcept
     {

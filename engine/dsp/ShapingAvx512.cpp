@@ -27,7 +27,6 @@ struct Avx512
     // vmaxps keeps its first operand only where it is the greater, as maxss does.
     static F maxZero (F d) noexcept { return _mm512_max_ps (_mm512_setzero_ps(), d); }
     static bool allAtMost (F v, float limit) noexcept { return _mm512_cmp_ps_mask (v, _mm512_set1_ps (limit), _CMP_LE_OQ) == everyLane; }
-    static bool allZero (F v) noexcept { return _mm512_cmp_ps_mask (v, _mm512_setzero_ps(), _CMP_EQ_OQ) == everyLane; }
 
     static bool needsLibrary (F x) noexcept
     {

@@ -25,7 +25,6 @@ struct Neon
     // A select rather than fmax, which would turn −0 into +0 and differs on NaN.
     static F maxZero (F d) noexcept { return vbslq_f32 (vcltq_f32 (d, vdupq_n_f32 (0.0f)), vdupq_n_f32 (0.0f), d); }
     static bool allAtMost (F v, float limit) noexcept { return vminvq_u32 (vcleq_f32 (v, vdupq_n_f32 (limit))) != 0; }
-    static bool allZero (F v) noexcept { return vminvq_u32 (vceqq_f32 (v, vdupq_n_f32 (0.0f))) != 0; }
 
     static bool needsLibrary (F x) noexcept
     {

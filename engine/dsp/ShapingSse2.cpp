@@ -25,7 +25,6 @@ struct Sse2
     // maxps keeps its first operand only where it is the greater, as maxss does.
     static F maxZero (F d) noexcept { return _mm_max_ps (_mm_setzero_ps(), d); }
     static bool allAtMost (F v, float limit) noexcept { return _mm_movemask_ps (_mm_cmple_ps (v, _mm_set1_ps (limit))) == 0xf; }
-    static bool allZero (F v) noexcept { return _mm_movemask_ps (_mm_cmpeq_ps (v, _mm_setzero_ps())) == 0xf; }
 
     static bool needsLibrary (F x) noexcept
     {

@@ -9,7 +9,7 @@
 //
 // Ops provides F (a vector of `width` floats) and load, store, set1, add, sub,
 // mul, abs, maxZero (0 > d ? 0 : d, lane by lane, NaN and −0 passing), allAtMost
-// (every lane <= a finite limit; false for NaN), allZero, needsLibrary (a lane of
+// (every lane <= a finite limit; false for NaN), needsLibrary (a lane of
 // 128 or more, or not finite) and exp2 (2^d lane by lane for the other lanes).
 namespace shaping
 {
@@ -70,12 +70,13 @@ void trimMonoWith (float* samples, float* detector, int count, float gain) noexc
     scalar::trimMono (samples + i, detector + i, count - i, gain);
 }
 
-// 2^d where it can be done in vectors; four zeros (no onset, or silence) give
-// ones, as 2^0 is exactly 1.
+// 2^d where it can be done in vectors. Zeros (no onset, or silence) and values
+// within 2^-26 of zero give exactly 1: 2^d then lies well within half a step of
+// 1, and the exhaustive test holds every path to the library there too.
 template <typename Ops>
 typename Ops::F exponentiated (typename Ops::F d, float* memory) noexcept
 {
-    if (Ops::allZero (d))
+    if (Ops::allAtMost (Ops::abs (d), 0x1p-26f))
         return Ops::set1 (1.0f);
 
     if (!Ops::needsLibrary (d))

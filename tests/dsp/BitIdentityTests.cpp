@@ -182,3 +182,49 @@ TEST (BitIdentity, ProcessBlockGivesTheBitsOfTheFourPassPipeline)
                 runCase (c);
         });
 }
+
+// The renderer's trims probe runs the input 2^-60 down without the followers: for
+// input within full scale every shaping factor is then exactly 1, and the output
+// must be what the whole path gives, with every setting and trim moving.
+TEST (BitIdentity, TrimsOnlyGivesTheWholePathsBitsOnInputFarTooQuietToShape)
+{
+    const std::vector<Change> automation{ { 0, loudest }, { 5000, punchy }, { 9000, quiet }, { 15000, muted }, { 20000, loudest } };
+
+    forEachVectorPath (
+        [&]
+        {
+            for (const int channels : { 1, 2 })
+            {
+                SCOPED_TRACE (channels);
+                auto whole = material (Material::drums, channels, 24000, 44100.0);
+                for (auto& channel : whole)
+                    for (auto& x : channel)
+                        x = (x / 0.8f) * 0x1p-60f; // peaks at full scale, then far down
+
+                auto trimsOnly = whole;
+                EngineHarness a (channels), b (channels);
+                for (auto* h : { &a, &b })
+                    h->prepare (44100.0, 512);
+
+                size_t nextChange = 0;
+                for (int start = 0; start < 24000; start += 300)
+                {
+                    while (nextChange < automation.size() && automation[nextChange].atSample <= start)
+                    {
+                        a.set (automation[nextChange].settings);
+                        b.set (automation[nextChange++].settings);
+                    }
+                    const int n = std::min (300, 24000 - start);
+                    a.processBlock (whole, start, n);
+                    float* pointers[2] = {};
+                    for (size_t c = 0; c < trimsOnly.size(); ++c)
+                        pointers[c] = trimsOnly[c].data() + start;
+                    b.engine.processTrimsOnly (pointers, channels, n);
+                }
+
+                for (size_t c = 0; c < whole.size(); ++c)
+                    for (size_t i = 0; i < whole[c].size(); ++i)
+                        ASSERT_TRUE (sameBits (whole[c][i], trimsOnly[c][i])) << "channel " << c << " sample " << i;
+            }
+        });
+}
