@@ -110,11 +110,13 @@ skin: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-skin-gen
 	$(BUILD_DIR)/devtools/skin/corvane-skin-gen plugins/corvane/CorvaneSkin.png
 
-# The peer benchmark compares with Calf's Transient Designer (Debian's calf-plugins).
+# The peer benchmark compares with Calf's Transient Designer (Debian's calf-plugins),
+# the renderer with sox.
 bench: build
-	@scripts/install-deps.sh calf-plugins
+	@scripts/install-deps.sh calf-plugins sox
 	test ! -x $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench || $(BUILD_DIR)/benchmarks/dsp/corvane_dsp_bench
 	$(BUILD_DIR)/benchmarks/peer/corvane_peer_bench
+	benchmarks/render/versus-sox.sh $(BUILD_DIR)/apps/render/corvane-render
 	$(BUILD_DIR)/benchmarks/render/corvane_batch_bench
 
 # Windows, cross-built with MinGW-w64 into $(WIN_DIR) (cross/windows/): the VST3 bundle, the

@@ -2,6 +2,7 @@
 #include "OutputAudio.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -12,6 +13,10 @@ namespace corvane::render
 {
 namespace
 {
+// Outputs waiting for a sync of their own: at most about this many, or a second's
+// worth, are lost (never damaged) in a crash.
+constexpr size_t filesPerSync = 256;
+
 // Named or made like audio: such a file is rendered, or named with why it could not be.
 bool looksLikeAudio (const juce::File& file)
 {
@@ -195,6 +200,88 @@ BatchSummary runBatch (const BatchPlan& plan, const Options& options, const Mess
     std::vector<std::optional<float>> peaks (jobs.size());
     bool measuring = measureFirst;
 
+    // Where the system can force a whole file system to disk at once, the renders
+    // leave their outputs pending, and groups of them are forced to disk with one
+    // sync and only then moved into place (their folders synced after): whole or
+    // absent after a crash, as with a flush of each file, for far less.
+    struct Pending
+    {
+        size_t job;
+        std::vector<std::shared_ptr<files::PendingFile>> files;
+    };
+    std::mutex pendingLock;
+    std::vector<Pending> pending;
+
+    for (auto& job : jobs)
+        job.leaveOutputsPending = JUCE_LINUX != 0;
+
+    const auto commitGroup = [&] (std::vector<Pending> group)
+    {
+        juce::Array<juce::File> outputFolders;
+        for (const auto& entry : group)
+            for (const auto& file : entry.files)
+                outputFolders.addIfNotAlreadyThere (file->targetFile().getParentDirectory());
+
+        const auto synced = files::syncFileSystemsOf (outputFolders);
+        std::vector<size_t> placed;
+
+        for (auto& entry : group)
+        {
+            auto result = synced;
+
+            for (auto& file : entry.files)
+                if (result.wasOk())
+                    result = file->commit();
+
+            if (result.wasOk())
+                placed.push_back (entry.job);
+            else
+                summary.outcomes[entry.job] = { exitFailed, result.getErrorMessage(), {}, {} };
+        }
+
+        for (const auto& folder : outputFolders)
+            if (const auto result = files::syncFolder (folder); result.failed())
+                for (auto job : placed)
+                    if (jobs[job].output.getParentDirectory() == folder)
+                        summary.outcomes[job] = { exitFailed, result.getErrorMessage(), {}, {} };
+
+        for (const auto& entry : group)
+            if (summary.outcomes[entry.job].exitCode != exitOk)
+                say ("failed: " + quoted (jobs[entry.job].input) + ": " + summary.outcomes[entry.job].error);
+    };
+
+    // Pending outputs are forced to disk and moved into place by this thread, at
+    // least once a second (so finished files show up soon) and at once when many
+    // are waiting.
+    std::condition_variable pendingArrived;
+    bool stopCommitting = false;
+
+    const auto leavePending = [&] (size_t job)
+    {
+        const std::scoped_lock lock (pendingLock);
+        pending.push_back ({ job, std::move (summary.outcomes[job].pendingOutputs) });
+
+        if (pending.size() >= filesPerSync)
+            pendingArrived.notify_one();
+    };
+
+    const auto committer = [&]
+    {
+        for (bool last = false; !last;)
+        {
+            std::vector<Pending> group;
+            {
+                std::unique_lock lock (pendingLock);
+                pendingArrived.wait_for (lock, std::chrono::seconds (1), [&] { return stopCommitting || pending.size() >= filesPerSync; });
+                last = stopCommitting;
+                group.swap (pending);
+            }
+
+            if (!group.empty())
+                commitGroup (std::move (group));
+        }
+    };
+
     const auto worker = [&]
     {
         for (size_t i = next++; i < jobs.size(); i = next++)
@@ -208,7 +295,7 @@ BatchSummary runBatch (const BatchPlan& plan, const Options& options, const Mess
                 if (const auto* peak = std::get_if<float> (&measured))
                     peaks[i] = *peak;
                 else
-                    summary.outcomes[i] = { exitFailed, std::get<Failure> (measured).message, {} };
+                    summary.outcomes[i] = { exitFailed, std::get<Failure> (measured).message, {}, {} };
 
                 samplesDone += lengths[i];
                 continue;
@@ -235,7 +322,11 @@ BatchSummary runBatch (const BatchPlan& plan, const Options& options, const Mess
                     if (warning.isNotEmpty())
                         say (warning);
 
+            const bool leftPending = !outcome.pendingOutputs.empty();
             summary.outcomes[i] = std::move (outcome);
+
+            if (leftPending)
+                leavePending (i);
         }
     };
 
@@ -294,7 +385,16 @@ BatchSummary runBatch (const BatchPlan& plan, const Options& options, const Mess
             job.finalGain = gain;
     }
 
-    runPhase();
+    {
+        std::thread committing (committer);
+        runPhase();
+        {
+            const std::scoped_lock lock (pendingLock);
+            stopCommitting = true;
+        }
+        pendingArrived.notify_one();
+        committing.join();
+    }
 
     // A failed file leaves nothing behind, not even the folders made for it.
     for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
@@ -387,7 +487,9 @@ std::optional<Failure> writeTextFile (const juce::File& file, const juce::String
         return Failure{ exitFailed, "folder " + quoted (file.getParentDirectory()) + " for " + quoted (file) + " does not exist" };
 
     if (const auto written = files::writeWhole (
-            file, [&text] (juce::OutputStream& stream) { return stream.writeText (text, false, false, "\n"); }, interrupts::createFile);
+            file, [&text] (juce::OutputStream& stream) { return stream.writeText (text, false, false, "\n"); },
+            [] (const juce::File& temporary, std::unique_ptr<juce::FileOutputStream>& stream)
+            { return interrupts::createFile (temporary, stream); });
         written.failed())
         return Failure{ exitFailed, written.getErrorMessage() };
 

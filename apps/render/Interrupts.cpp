@@ -19,11 +19,17 @@ namespace corvane::render::interrupts
 {
 namespace
 {
+struct Temporary
+{
+    juce::File file;
+    juce::File target; // set once the file is whole and waits to be moved into place
+};
+
 struct Registry
 {
     std::mutex lock;
-    std::map<juce::uint64, juce::File> files; // the temporaries being written
-    std::vector<juce::File> folders;          // folders made for outputs, outermost first
+    std::map<juce::uint64, Temporary> files; // the temporaries being written or waiting
+    std::vector<juce::File> folders;         // folders made for outputs, outermost first
     juce::uint64 nextKey = 1;
     bool interrupted = false;
 };
@@ -46,6 +52,14 @@ public:
         auto& r = registry();
         const std::scoped_lock guard (r.lock);
         r.files.erase (key);
+    }
+
+    void finished (const juce::File& target) override
+    {
+        auto& r = registry();
+        const std::scoped_lock guard (r.lock);
+        if (const auto entry = r.files.find (key); entry != r.files.end())
+            entry->second.target = target;
     }
 
 private:
@@ -93,10 +107,29 @@ void writeToStderr (const std::string& text)
     r.lock.lock();
     r.interrupted = true;
 
+    // Finished outputs a batch has not moved into place yet are forced to disk
+    // and moved there; the rest are removed.
     int removed = 0;
-    for (const auto& [key, file] : r.files)
-        if (file.existsAsFile() && file.deleteFile())
+    juce::Array<juce::File> waitingFolders;
+    for (const auto& [key, temporary] : r.files)
+    {
+        if (temporary.target != juce::File())
+            waitingFolders.addIfNotAlreadyThere (temporary.target.getParentDirectory());
+        else if (temporary.file.existsAsFile() && temporary.file.deleteFile())
             ++removed;
+    }
+
+    if (!waitingFolders.isEmpty())
+    {
+        const bool synced = files::syncFileSystemsOf (waitingFolders).wasOk();
+        for (const auto& [key, temporary] : r.files)
+            if (temporary.target != juce::File() && temporary.file.existsAsFile())
+                if (!(synced && temporary.file.moveFileTo (temporary.target)) && temporary.file.deleteFile())
+                    ++removed;
+
+        for (const auto& folder : waitingFolders)
+            files::syncFolder (folder);
+    }
 
     for (auto folder = r.folders.rbegin(); folder != r.folders.rend(); ++folder)
         if (folder->isDirectory() && folder->getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
@@ -156,7 +189,7 @@ void install()
 #endif
 }
 
-std::unique_ptr<files::Registration> createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream)
+std::unique_ptr<files::Registration> createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream, size_t bufferSize)
 {
     auto& r = registry();
     const std::scoped_lock guard (r.lock);
@@ -166,10 +199,8 @@ std::unique_ptr<files::Registration> createFile (const juce::File& file, std::un
         return {};
 
     const auto key = r.nextKey++;
-    r.files.emplace (key, file);
-    // Audio goes out in large writes: with the framework's 16 KB, a long render
-    // spends much of its time in write calls.
-    stream = std::make_unique<juce::FileOutputStream> (file, 1 << 20);
+    r.files.emplace (key, Temporary{ file, {} });
+    stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
     return std::make_unique<Registered> (key);
 }
 

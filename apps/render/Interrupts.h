@@ -21,10 +21,16 @@ namespace corvane::render::interrupts
 // calling the renderer in-process) the registry is kept but nothing watches.
 void install();
 
+// Audio goes out in large writes: with the framework's 16 KB, a long render
+// spends much of its time in write calls.
+constexpr size_t fileBufferSize = 1 << 20;
+
 // Registers file and opens it for writing, as one step (a files::CreateTemporary
 // for files::PendingFile); stream is null when it cannot be opened or the run is
-// being interrupted. The file stays registered until what this returns goes.
-std::unique_ptr<files::Registration> createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream);
+// being interrupted. The file stays registered until what this returns goes. A
+// buffer size of 0 sends every write to the system at once.
+std::unique_ptr<files::Registration> createFile (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream,
+                                                 size_t bufferSize = fileBufferSize);
 
 // A folder the run made for an output: removed on an interrupt if it is empty then.
 void noteFolderMade (const juce::File& folder);

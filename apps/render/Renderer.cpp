@@ -69,6 +69,7 @@ public:
         }
 
         outcome.report = std::move (report);
+        outcome.pendingOutputs = std::move (pendingOutputs);
         return outcome;
     }
 
@@ -161,7 +162,12 @@ private:
                                             (reason.isNotEmpty() ? ": " + reason : juce::String()) };
         };
 
-        audioFile.emplace (job.output, interrupts::createFile);
+        // Left pending, the outputs are written without a buffer of the stream's own:
+        // every write reaches the system at once, and no flush forces it to disk.
+        const auto create = [this] (const juce::File& file, std::unique_ptr<juce::FileOutputStream>& stream)
+        { return interrupts::createFile (file, stream, job.leaveOutputsPending ? 0 : interrupts::fileBufferSize); };
+
+        audioFile = std::make_unique<files::PendingFile> (job.output, create);
         audioStream = audioFile->open();
 
         if (audioStream == nullptr || !audioStream->openedOk())
@@ -176,14 +182,14 @@ private:
 
         if (job.plot != juce::File())
         {
-            plotFile.emplace (job.plot, interrupts::createFile);
+            plotFile = std::make_unique<files::PendingFile> (job.plot, create);
             if ((plotStream = plotFile->open()) == nullptr || !plotStream->openedOk())
                 return cannotWrite (job.plot, plotStream);
         }
 
         if (job.stateOut != juce::File())
         {
-            stateFile.emplace (job.stateOut, interrupts::createFile);
+            stateFile = std::make_unique<files::PendingFile> (job.stateOut, create);
             if ((stateStream = stateFile->open()) == nullptr || !stateStream->openedOk())
                 return cannotWrite (job.stateOut, stateStream);
         }
@@ -345,7 +351,7 @@ private:
 
         // The writer's last frames and final header go out as it closes; then every
         // byte written must be in the file.
-        if (!sink->close() || !files::flushedWhole (*audioStream, audioAccount))
+        if (!sink->close() || !files::flushedWhole (*audioStream, audioAccount, toDisk()))
             return writeFailed();
 
         sink.reset();
@@ -410,7 +416,7 @@ private:
 
             const bool written = png.writeImageToStream (image, *plotStream);
 
-            if (!files::flushedWhole (*plotStream, { !written, plotStream->getPosition() }))
+            if (!files::flushedWhole (*plotStream, { !written, plotStream->getPosition() }, toDisk()))
                 return Failure{ exitFailed,
                                 "writing the plot " + quoted (job.plot) + " failed: " + files::writeFailureReason (*plotStream) };
 
@@ -423,7 +429,7 @@ private:
             engine.parameters.save (state);
             const bool written = stateStream->write (state.getData(), state.getSize());
 
-            if (!files::flushedWhole (*stateStream, { !written, stateStream->getPosition() }))
+            if (!files::flushedWhole (*stateStream, { !written, stateStream->getPosition() }, toDisk()))
                 return Failure{ exitFailed,
                                 "writing the state " + quoted (job.stateOut) + " failed: " + files::writeFailureReason (*stateStream) };
 
@@ -433,12 +439,23 @@ private:
         return {};
     }
 
+    files::Durability toDisk() const { return job.leaveOutputsPending ? files::Durability::left : files::Durability::forced; }
+
     std::optional<Failure> commit()
     {
-        for (const auto* file : { &audioFile, &plotFile, &stateFile })
-            if (file->has_value())
-                if (const auto result = (*file)->commit(); result.failed())
-                    return Failure{ exitFailed, result.getErrorMessage() };
+        for (auto* file : { &audioFile, &plotFile, &stateFile })
+        {
+            if (*file == nullptr)
+                continue;
+
+            if (job.leaveOutputsPending)
+            {
+                (*file)->markFinished();
+                pendingOutputs.push_back (std::move (*file));
+            }
+            else if (const auto result = (*file)->commit(); result.failed())
+                return Failure{ exitFailed, result.getErrorMessage() };
+        }
 
         return {};
     }
@@ -453,7 +470,8 @@ private:
     std::optional<float> finalGain; // --peak's, applied after the processor
     // Declared before the streams and the writer, so these close their files first;
     // the writer, which writes into audioStream as it closes, goes before that.
-    std::optional<files::PendingFile> audioFile, plotFile, stateFile;
+    std::unique_ptr<files::PendingFile> audioFile, plotFile, stateFile;
+    std::vector<std::shared_ptr<files::PendingFile>> pendingOutputs; // when the job leaves them pending
     std::unique_ptr<juce::FileOutputStream> audioStream;
     files::WriteAccount audioAccount;
     std::optional<files::BorrowedStream> audioAccounted; // audioStream, each write noted in audioAccount

@@ -2,6 +2,7 @@
 
 #include "Analysis.h"
 #include "InputAudio.h"
+#include "PendingFile.h"
 #include "RenderFiles.h"
 #include "RenderOptions.h"
 
@@ -54,6 +55,9 @@ struct Outcome
     int exitCode = exitOk;
     juce::String error; // one line, set when exitCode != exitOk
     Report report;
+    // A job that left its outputs to the caller: they are written whole but neither
+    // forced to disk nor in place yet (see FileJob::leaveOutputsPending).
+    std::vector<std::shared_ptr<files::PendingFile>> pendingOutputs;
 };
 
 // Called from the rendering thread once per block with the samples (per channel)
@@ -65,6 +69,9 @@ struct FileJob
 {
     juce::File input, output, plot, stateOut;
     std::optional<float> finalGain; // a gain after the processor decided beforehand (--peak with --same-gain)
+    // Hands the finished temporaries to the caller instead of forcing each to disk
+    // and moving it into place: a batch does that for many files with one sync.
+    bool leaveOutputsPending = false;
 };
 
 // Runs job.input through a fresh CorvaneEngine with the settings of

@@ -2,7 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <system_error>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace corvane::files
 {
@@ -23,6 +30,12 @@ std::unique_ptr<juce::FileOutputStream> PendingFile::open()
         stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
     return stream;
+}
+
+void PendingFile::markFinished() const
+{
+    if (registration != nullptr)
+        registration->finished (temporary.getTargetFile());
 }
 
 juce::Result PendingFile::commit() const
@@ -47,9 +60,11 @@ juce::Result PendingFile::commit() const
 #endif
 }
 
-bool flushedWhole (juce::FileOutputStream& stream, const WriteAccount& account)
+bool flushedWhole (juce::FileOutputStream& stream, const WriteAccount& account, Durability durability)
 {
-    stream.flush();
+    if (durability == Durability::forced)
+        stream.flush();
+
     const auto& file = stream.getFile();
     return !account.failed && stream.getStatus().wasOk() && !(file.existsAsFile() && file.getSize() < account.end);
 }
@@ -107,5 +122,71 @@ bool BorrowedStream::write (const void* data, size_t numBytes)
     }
 
     return written;
+}
+namespace
+{
+#if !JUCE_WINDOWS
+juce::Result systemFailure (const juce::String& what, const juce::File& folder)
+{
+    const int error = errno;
+    return juce::Result::fail ("cannot " + what + " " + quoted (folder) + ": " + juce::String (std::system_category().message (error)));
+}
+
+// Runs action on a descriptor of folder, opened for reading.
+template <typename Action>
+juce::Result withFolder (const juce::File& folder, const juce::String& what, Action&& action)
+{
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return systemFailure (what, folder);
+
+    const bool done = action (descriptor) == 0;
+    const auto result = done ? juce::Result::ok() : systemFailure (what, folder);
+    ::close (descriptor);
+    return result;
+}
+#endif
+} // namespace
+
+juce::Result syncFileSystemsOf (const juce::Array<juce::File>& folders)
+{
+#if JUCE_LINUX
+    std::set<dev_t> synced;
+
+    for (const auto& folder : folders)
+    {
+        struct stat status
+        {
+        };
+        if (::stat (folder.getFullPathName().toRawUTF8(), &status) != 0)
+            return systemFailure ("sync the file system of", folder);
+
+        if (!synced.insert (status.st_dev).second)
+            continue;
+
+        if (const auto result = withFolder (folder, "sync the file system of", [] (int descriptor) { return ::syncfs (descriptor); });
+            result.failed())
+            return result;
+    }
+    return juce::Result::ok();
+#elif JUCE_WINDOWS
+    juce::ignoreUnused (folders);
+    return juce::Result::fail ("no file system sync on Windows: flush each file");
+#else
+    juce::ignoreUnused (folders);
+    ::sync();
+    return juce::Result::ok();
+#endif
+}
+
+juce::Result syncFolder (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (folder);
+    return juce::Result::ok(); // NTFS journals its names; there is no folder to flush
+#else
+    return withFolder (folder, "sync folder", [] (int descriptor) { return ::fsync (descriptor); });
+#endif
 }
 } // namespace corvane::files

@@ -21,6 +21,10 @@ class Registration
 {
 public:
     virtual ~Registration() = default;
+
+    // The temporary is whole, and may be moved into place as target without
+    // anything more written to it.
+    virtual void finished (const juce::File& target) { juce::ignoreUnused (target); }
 };
 
 // Creates the temporary and opens it for writing, together with whatever must
@@ -42,7 +46,11 @@ public:
     // reason ("cannot move the finished file into place as 'FILE': ...").
     juce::Result commit() const;
 
+    // Tells the registration that the temporary is whole (see Registration::finished).
+    void markFinished() const;
+
     const juce::File& temporaryFile() const { return temporary.getFile(); }
+    const juce::File& targetFile() const { return temporary.getTargetFile(); }
 
 private:
     CreateTemporary create;
@@ -58,11 +66,27 @@ struct WriteAccount
     juce::int64 end = 0;
 };
 
-// Flushes stream and tells whether everything written reached its file: no write
-// failed, the stream reports no error, and the file holds all account.end bytes
-// (a write the system took only part of sets no error). A file that has gone
-// counts as whole here: moving it into place reports that.
-bool flushedWhole (juce::FileOutputStream& stream, const WriteAccount& account);
+// How a finished file is left: forced to disk, or only with the system, for a
+// caller that forces many files to disk at once (syncFileSystemsOf).
+enum class Durability
+{
+    forced,
+    left, // for streams without a buffer of their own, whose writes have all reached the system
+};
+
+// Flushes stream (to disk, unless left there) and tells whether everything written
+// reached its file: no write failed, the stream reports no error, and the file
+// holds all account.end bytes (a write the system took only part of sets no
+// error). A file that has gone counts as whole here: moving it into place reports that.
+bool flushedWhole (juce::FileOutputStream& stream, const WriteAccount& account, Durability durability = Durability::forced);
+
+// Forces to disk everything written so far on the file systems that hold these
+// folders, one sync for each file system, so that temporaries moved into place
+// afterwards are whole after a crash. Fails with the system's reason.
+juce::Result syncFileSystemsOf (const juce::Array<juce::File>& folders);
+
+// Forces a folder's entries to disk: the names just moved into it.
+juce::Result syncFolder (const juce::File& folder);
 
 // What went wrong writing to stream, in the system's words ("No space left on
 // device"). A write that came up short leaves no reason behind, so one more byte
