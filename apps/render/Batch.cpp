@@ -213,7 +213,7 @@ BatchSummary runBatch (const BatchPlan& plan, const Options& options, const Mess
     std::vector<Pending> pending;
 
     for (auto& job : jobs)
-        job.leaveOutputsPending = JUCE_LINUX != 0;
+        job.leaveOutputsPending = files::canSyncFileSystems;
 
     const auto commitGroup = [&] (std::vector<Pending> group)
     {

@@ -80,6 +80,13 @@ enum class Durability
 // error). A file that has gone counts as whole here: moving it into place reports that.
 bool flushedWhole (juce::FileOutputStream& stream, const WriteAccount& account, Durability durability = Durability::forced);
 
+// Whether the system can force a whole file system to disk at once (Linux).
+#if JUCE_LINUX
+constexpr bool canSyncFileSystems = true;
+#else
+constexpr bool canSyncFileSystems = false;
+#endif
+
 // Forces to disk everything written so far on the file systems that hold these
 // folders, one sync for each file system, so that temporaries moved into place
 // afterwards are whole after a crash. Fails with the system's reason.
