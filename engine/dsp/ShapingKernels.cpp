@@ -109,41 +109,25 @@ namespace
 {
 constexpr Kernels scalarKernels{ VectorPath::scalar, "scalar", scalar::trimStereo, scalar::trimMono, scalar::shape, scalar::exponentiate };
 
-bool processorHas (VectorPath path) noexcept
-{
-    switch (path)
-    {
-    case VectorPath::scalar:
-        return true;
-#if defined(__x86_64__)
-    case VectorPath::sse2:
-        return true;
-    case VectorPath::avx2:
-        return __builtin_cpu_supports ("avx2");
-    case VectorPath::avx512:
-        return __builtin_cpu_supports ("avx512f");
-    case VectorPath::neon:
-        return false;
-#elif defined(__aarch64__)
-    case VectorPath::neon:
-        return true;
-    case VectorPath::sse2:
-    case VectorPath::avx2:
-    case VectorPath::avx512:
-        return false;
-#else
-    case VectorPath::sse2:
-    case VectorPath::avx2:
-    case VectorPath::avx512:
-    case VectorPath::neon:
-        return false;
-#endif
-    }
-    return false;
-}
+constexpr VectorPath widestFirst[] = { VectorPath::avx512, VectorPath::avx2, VectorPath::sse2, VectorPath::neon };
 
-const Kernels* builtKernels (VectorPath path) noexcept
+// Set on first use (a few cpuid reads, no lock and no allocation), or by forcePath.
+std::atomic<const Kernels*> active{ nullptr };
+
+const Kernels& widestAvailable() noexcept
 {
+    for (const auto path : widestFirst)
+        if (const auto* kernels = kernelsFor (path))
+            return *kernels;
+
+    return scalarKernels;
+}
+} // namespace
+
+const Kernels* kernelsFor (VectorPath path) noexcept
+{
+    // Each architecture's baseline path is always there; the wider ones are asked
+    // of the processor (and of the system, which must save their registers).
     switch (path)
     {
     case VectorPath::scalar:
@@ -152,9 +136,9 @@ const Kernels* builtKernels (VectorPath path) noexcept
     case VectorPath::sse2:
         return &sse2Kernels;
     case VectorPath::avx2:
-        return &avx2Kernels;
+        return __builtin_cpu_supports ("avx2") ? &avx2Kernels : nullptr;
     case VectorPath::avx512:
-        return &avx512Kernels;
+        return __builtin_cpu_supports ("avx512f") ? &avx512Kernels : nullptr;
     case VectorPath::neon:
         return nullptr;
 #elif defined(__aarch64__)
@@ -174,23 +158,6 @@ const Kernels* builtKernels (VectorPath path) noexcept
     }
     return nullptr;
 }
-
-constexpr VectorPath widestFirst[] = { VectorPath::avx512, VectorPath::avx2, VectorPath::sse2, VectorPath::neon };
-
-// Set on first use (a few cpuid reads, no lock and no allocation), or by forcePath.
-std::atomic<const Kernels*> active{ nullptr };
-
-const Kernels& widestAvailable() noexcept
-{
-    for (const auto path : widestFirst)
-        if (const auto* kernels = kernelsFor (path))
-            return *kernels;
-
-    return scalarKernels;
-}
-} // namespace
-
-const Kernels* kernelsFor (VectorPath path) noexcept { return processorHas (path) ? builtKernels (path) : nullptr; }
 
 const Kernels& activeKernels() noexcept
 {
