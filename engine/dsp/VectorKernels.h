@@ -43,7 +43,8 @@ void trimStereoWith (float* left, float* right, float* detector, int count, floa
             scalar::trimStereo (left + i, right + i, detector + i, Ops::width, gain);
         }
     }
-    scalar::trimStereo (left + i, right + i, detector + i, count - i, gain);
+    if (i < count)
+        scalar::trimStereo (left + i, right + i, detector + i, count - i, gain);
 }
 
 template <typename Ops>
@@ -67,7 +68,8 @@ void trimMonoWith (float* samples, float* detector, int count, float gain) noexc
             scalar::trimMono (samples + i, detector + i, Ops::width, gain);
         }
     }
-    scalar::trimMono (samples + i, detector + i, count - i, gain);
+    if (i < count)
+        scalar::trimMono (samples + i, detector + i, count - i, gain);
 }
 
 // 2^d where it can be done in vectors. Zeros (no onset, or silence) and values
@@ -95,7 +97,8 @@ void exponentiateWith (float* values, int count) noexcept
     for (; i + Ops::width <= count; i += Ops::width)
         Ops::store (values + i, exponentiated<Ops> (Ops::load (values + i), values + i));
 
-    scalar::exponentiate (values + i, count - i);
+    if (i < count)
+        scalar::exponentiate (values + i, count - i);
 }
 
 template <typename Ops>
@@ -131,7 +134,8 @@ void shapeWith (const Stretch& stretch, int from, int count) noexcept
             }
         }
     }
-    scalar::shape (stretch, i, end - i);
+    if (i < end)
+        scalar::shape (stretch, i, end - i);
 }
 
 template <typename Ops>
