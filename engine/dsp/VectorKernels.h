@@ -104,21 +104,31 @@ void exponentiateWith (float* values, int count) noexcept
 template <typename Ops>
 void shapeWith (const Stretch& stretch, int from, int count) noexcept
 {
+    // Locals, not the stretch's fields: the stores into the channels might alias
+    // those, and each would be read again on every step.
+    const auto* const fast = stretch.fast;
+    const auto* const slow = stretch.slow;
+    auto* const factors = stretch.factors;
+    const int numChannels = stretch.numChannels;
+    float* const* const channels = stretch.channels;
+    const int offset = stretch.channelOffset;
+
     const int end = from + count;
     int i = from;
     const auto slowGain = Ops::set1 (stretch.slowGain);
     const auto punchGain = Ops::set1 (stretch.punchGain);
-    const auto outputGain = Ops::set1 (stretch.outputGain);
+    const float outputGainValue = stretch.outputGain;
+    const auto outputGain = Ops::set1 (outputGainValue);
     const auto two = Ops::set1 (2.0f);
 
     for (; i + Ops::width <= end; i += Ops::width)
     {
-        const auto difference = Ops::sub (Ops::load (stretch.fast + i), Ops::mul (Ops::load (stretch.slow + i), slowGain));
-        const auto factor = exponentiated<Ops> (Ops::mul (Ops::maxZero (difference), punchGain), stretch.factors + i);
+        const auto difference = Ops::sub (Ops::load (fast + i), Ops::mul (Ops::load (slow + i), slowGain));
+        const auto factor = exponentiated<Ops> (Ops::mul (Ops::maxZero (difference), punchGain), factors + i);
 
-        for (int channel = 0; channel < stretch.numChannels; ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = stretch.channels[channel] + stretch.channelOffset + i;
+            auto* samples = channels[channel] + offset + i;
             const auto x = Ops::load (samples);
             // x + 2(g·x − x), written (g·x − x)·2 + x, then the output trim.
             const auto y = Ops::mul (Ops::add (Ops::mul (Ops::sub (Ops::mul (factor, x), x), two), x), outputGain);
@@ -129,11 +139,12 @@ void shapeWith (const Stretch& stretch, int from, int count) noexcept
             }
             else
             {
-                Ops::store (stretch.factors + i, factor);
-                scalar::shapeAndTrim (samples, stretch.factors + i, Ops::width, stretch.outputGain);
+                Ops::store (factors + i, factor);
+                scalar::shapeAndTrim (samples, factors + i, Ops::width, outputGainValue);
             }
         }
     }
+
     if (i < end)
         scalar::shape (stretch, i, end - i);
 }
