@@ -100,6 +100,28 @@ TEST (RenderBatch, EachOutputEqualsTheSingleRenderOfItsFile)
     }
 }
 
+// More outputs than one sync takes at once, on two workers: every one arrives whole
+// under its name, with no temporary left behind.
+TEST (RenderBatch, ManyOutputsAllArriveWholeAfterTheirSyncs)
+{
+    ScratchFolder scratch;
+    const auto samples = scratch / "many", out = scratch / "out";
+    samples.createDirectory();
+    constexpr int numFiles = 300;
+    for (int i = 0; i < numFiles; ++i)
+        writeAudio (samples.getChildFile ("hit" + juce::String (i).paddedLeft ('0', 3) + ".wav"), risingHits (1, 200 + i, 44100.0), 44100.0,
+                    16);
+
+    const auto run = runRender ({ "--out-dir", out.getFullPathName(), "--jobs", "2", samples.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("rendered 300 files, 0 failed")) << run.output;
+
+    const auto tree = treeOf (out);
+    ASSERT_EQ (tree.size(), numFiles);
+    for (int i = 0; i < numFiles; i += 37)
+        EXPECT_EQ (readAudio (out.getChildFile (tree[i])).samples.getNumSamples(), 200 + i) << tree[i];
+}
+
 TEST (RenderBatch, BadFilesAreNamedAndTheRestRendered)
 {
     Library library;
