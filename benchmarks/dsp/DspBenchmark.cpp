@@ -105,6 +105,42 @@ void limitCase (benchmark::State& state, int block)
     state.SetItemsProcessed (state.iterations() * block);
 }
 
+// The shaping alone (2^d and both channels), as the widest path does it, on the
+// envelopes the followers make of the drums: what the processor must hide under
+// the followers' chains.
+void shapingCase (benchmark::State& state, int block)
+{
+    const int length = 48000;
+    const auto source = drums (2, length);
+    std::vector<float> fast (static_cast<size_t> (length)), slow (fast), factors (fast);
+    const auto rateHz = static_cast<float> (rate);
+    const float release = follower::coefficientFor (100.0f, rateHz);
+    const juce::ScopedNoDenormals noDenormals;
+    float fastEnvelope = 0.0f, slowEnvelope = 0.0f;
+    for (size_t i = 0; i < fast.size(); ++i)
+    {
+        const float x = std::abs ((source.getSample (1, static_cast<int> (i)) + source.getSample (0, static_cast<int> (i))) * 0.5f);
+        slow[i] = follower::step (slowEnvelope, x, follower::coefficientFor (20.0f, rateHz), release);
+        fast[i] = follower::step (fastEnvelope, x, 1.0f, release);
+    }
+
+    shaping::useWidestPath();
+    const auto& kernels = shaping::activeKernels();
+    juce::AudioBuffer<float> buffer (2, block);
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, block);
+        const shaping::Stretch stretch{ fast.data() + position, slow.data() + position, factors.data() + position,
+                                        buffer.getArrayOfWritePointers(), 2, 0, 1.148f, 6.3f, 1.0f };
+        kernels.shape (stretch, 0, block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position = position + 2 * block <= length ? position + block : 0;
+    }
+    state.SetItemsProcessed (state.iterations() * block);
+}
+
 // Keeps every run's ns/frame for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
@@ -140,6 +176,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark (caseName ("silence-after-loud", 2, 512).c_str(),
                                   [] (benchmark::State& s) { processorCase (s, 2, 512, Material::silenceAfterLoud); });
     benchmark::RegisterBenchmark ("limit/512", [] (benchmark::State& s) { limitCase (s, 512); });
+    benchmark::RegisterBenchmark ("shaping/stereo/512", [] (benchmark::State& s) { shapingCase (s, 512); });
 
     // Every vector path the processor has, each forced in turn.
     std::vector<const shaping::Kernels*> paths;
@@ -173,6 +210,7 @@ int main (int argc, char** argv)
     const auto stereo = reporter.nsPerFrame[caseName ("corvane", 2, 512)];
     const auto mono = reporter.nsPerFrame[caseName ("corvane", 1, 512)];
     std::printf ("stereo 512 silence after loud: %.1f ns/frame\n", silence);
+    std::printf ("the shaping alone, stereo 512: %.1f ns/frame (copy-in included)\n", reporter.nsPerFrame["shaping/stereo/512"]);
     for (const auto* path : paths)
     {
         const auto pathMono = reporter.nsPerFrame[caseName ("path", 1, 512) + "/" + path->name];
