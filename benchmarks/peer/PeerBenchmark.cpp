@@ -1,13 +1,17 @@
 // The same stereo drum signal, 48 kHz, blocks of 512, through Corvane in-process,
-// Corvane hosted by the framework's LV2 and VST3 hosts, and (when Debian's
-// calf-plugins is installed) Calf's Transient Designer hosted as LV2. Prints the
-// median cost per stereo frame of each and their ratios.
+// Corvane hosted by the framework's LV2 and VST3 hosts and by lilv (as Ardour,
+// Carla and jalv host LV2), and (when Debian's calf-plugins is installed) Calf's
+// Transient Designer hosted as LV2. Prints the median cost per stereo frame of
+// each and their ratios.
 
 #include "CorvaneIdentity.h"
 #include "DrumSignals.h"
 #include "Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#if CORVANE_LILV_HOST
+#include "LilvHost.h"
+#endif
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -29,15 +33,30 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 10;
-constexpr int passes = 15;
+constexpr int passes = 31;
 const char* const calfUri = "http://calf.sourceforge.net/plugins/TransientDesigner";
 
 struct Contender
 {
     juce::String label;
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessor> processor; // in-process, or hosted by the framework
+#if CORVANE_LILV_HOST
+    std::unique_ptr<lilvhost::Plugin> lilvPlugin{}; // hosted by lilv, as Ardour, Carla and jalv do
+#endif
     std::vector<double> costs{};
     double nanosecondsPerFrame = 0.0;
+
+    void process (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+    {
+#if CORVANE_LILV_HOST
+        if (lilvPlugin != nullptr)
+        {
+            lilvPlugin->run (block.getArrayOfReadPointers(), block.getArrayOfWritePointers(), block.getNumSamples());
+            return;
+        }
+#endif
+        processor->processBlock (block, midi);
+    }
 };
 
 bool prepareStereo (juce::AudioProcessor& processor)
@@ -55,9 +74,7 @@ bool prepareStereo (juce::AudioProcessor& processor)
 // Corvane's benchmark setting, by parameter name so that it reaches hosted copies too.
 void setPunchy (juce::AudioProcessor& processor)
 {
-    const std::pair<const char*, float> settings[] = { { punchName, 0.6f },
-                                                               { speedName, 0.3f },
-                                                               { releaseName, 75.0f / 295.0f } };
+    const std::pair<const char*, float> settings[] = { { punchName, 0.6f }, { speedName, 0.3f }, { releaseName, 75.0f / 295.0f } };
 
     for (auto* parameter : processor.getParameters())
         for (const auto& [name, normalised] : settings)
@@ -74,7 +91,7 @@ void setCalfBoost (juce::AudioProcessor& processor)
 }
 
 // One pass over the whole signal; the block copy-in is part of every contender's time.
-double timePass (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& signal)
+double timePass (Contender& contender, const juce::AudioBuffer<float>& signal)
 {
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -85,7 +102,7 @@ double timePass (juce::AudioProcessor& processor, const juce::AudioBuffer<float>
         for (int channel = 0; channel < 2; ++channel)
             block.copyFrom (channel, 0, signal, channel, offset, blockSize);
 
-        processor.processBlock (block, midi);
+        contender.process (block, midi);
     }
 
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
@@ -152,6 +169,28 @@ int main()
     else
         std::printf ("corvane (LV2): not built\n");
 
+#if CORVANE_LILV_HOST
+    if (juce::String (CORVANE_LV2_ARTEFACT).isNotEmpty())
+    {
+        auto plugin = std::make_unique<lilvhost::Plugin> (juce::File (CORVANE_LV2_ARTEFACT), corvane::identity::lv2Uri, sampleRate,
+                                                          lilvhost::HostOffer{ true, blockSize, blockSize });
+        if (plugin->error().empty())
+        {
+            plugin->control (punchID) = 60.0f;
+            plugin->control (speedID) = 30.0f;
+            plugin->control (releaseID) = 80.0f;
+            plugin->activate();
+            Contender hosted{ "corvane (LV2 in lilv)", {} };
+            hosted.lilvPlugin = std::move (plugin);
+            contenders.push_back (std::move (hosted));
+        }
+        else
+        {
+            std::printf ("corvane (LV2 in lilv): %s\n", plugin->error().c_str());
+        }
+    }
+#endif
+
     if (juce::String (CORVANE_VST3_ARTEFACT).isNotEmpty())
         if (auto hosted = load (vst3, CORVANE_VST3_ARTEFACT))
             contenders.push_back ({ "corvane (VST3)", std::move (hosted) });
@@ -170,6 +209,13 @@ int main()
 
     for (auto& contender : contenders)
     {
+        if (contender.processor == nullptr) // hosted by lilv: set up as it was made
+        {
+            timePass (contender, signal);
+            ready.push_back (&contender);
+            continue;
+        }
+
         if (!prepareStereo (*contender.processor))
         {
             std::printf ("%s: refused the stereo layout\n", contender.label.toRawUTF8());
@@ -181,7 +227,7 @@ int main()
         else
             setCalfBoost (*contender.processor);
 
-        timePass (*contender.processor, signal); // warm-up: caches, page faults, parameter hand-over
+        timePass (contender, signal); // warm-up: caches, page faults, parameter hand-over
         ready.push_back (&contender);
     }
 
@@ -189,7 +235,7 @@ int main()
     // machine falls on all of them rather than on one.
     for (int pass = 0; pass < passes; ++pass)
         for (auto* contender : ready)
-            contender->costs.push_back (timePass (*contender->processor, signal));
+            contender->costs.push_back (timePass (*contender, signal));
 
     for (auto* contender : ready)
     {
@@ -197,30 +243,44 @@ int main()
         std::printf ("%s: %.1f ns/frame\n", contender->label.toRawUTF8(), contender->nanosecondsPerFrame);
     }
 
-    const auto& reference = contenders.front();
-
-    for (const auto& contender : contenders)
-        if (&contender != &reference && contender.nanosecondsPerFrame > 0.0)
-            std::printf ("ratio %s / %s: %.2f\n", contender.label.toRawUTF8(), reference.label.toRawUTF8(),
-                         contender.nanosecondsPerFrame / reference.nanosecondsPerFrame);
-
-    const auto find = [&] (const char* label)
+    // Ratios pass by pass, then their median: a busy spell on a shared machine
+    // slows both sides of a pair alike.
+    const auto pairedRatio = [] (const Contender& a, const Contender& b)
     {
-        const auto it = std::find_if (contenders.begin(), contenders.end(), [label] (const Contender& c) { return c.label == label; });
-        return it != contenders.end() && it->nanosecondsPerFrame > 0.0 ? it->nanosecondsPerFrame : 0.0;
+        std::vector<double> ratios;
+        for (size_t pass = 0; pass < std::min (a.costs.size(), b.costs.size()); ++pass)
+            ratios.push_back (a.costs[pass] / b.costs[pass]);
+        return ratios.empty() ? 0.0 : median (ratios);
     };
+    const auto* reference = ready.empty() ? nullptr : ready.front();
+    const auto* corvaneLv2 = [&]() -> const Contender*
+    {
+        for (const auto* c : ready)
+            if (c->label == "corvane (LV2)")
+                return c;
+        return nullptr;
+    }();
 
-    if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
-        std::printf ("ratio calf-transient-designer (LV2) / corvane (LV2): %.2f\n", calf / corvane);
+    for (const auto* contender : ready)
+        if (contender != reference)
+            std::printf ("ratio %s / %s: %.2f\n", contender->label.toRawUTF8(), reference->label.toRawUTF8(),
+                         pairedRatio (*contender, *reference));
+
+    for (const auto* contender : ready)
+        if (corvaneLv2 != nullptr && contender->label.startsWith ("calf"))
+            std::printf ("ratio %s / corvane (LV2): %.2f\n", contender->label.toRawUTF8(), pairedRatio (*contender, *corvaneLv2));
 
     // The goals for these ratios, beside the DSP benchmark's.
-    const auto inProcess = find ("corvane (in-process)");
-    std::printf ("\nGoals:\n");
-    for (const char* hosted : { "corvane (LV2)", "corvane (VST3)" })
-        if (const auto cost = find (hosted); cost > 0.0 && inProcess > 0.0)
-            std::printf ("%s / in-process: %.2f (goal <= 1.03)\n", hosted, cost / inProcess);
-    if (const auto calf = find ("calf-transient-designer (LV2)"), corvane = find ("corvane (LV2)"); calf > 0.0 && corvane > 0.0)
-        std::printf ("calf-transient-designer (LV2) / corvane (LV2): %.2f (goal >= 8)\n", calf / corvane);
+    std::printf ("\nGoals (ratios pass by pass, median):\n");
+    for (const auto* contender : ready)
+    {
+        if (contender == reference)
+            continue;
+        if (contender->label.startsWith ("corvane"))
+            std::printf ("%s / in-process: %.2f (goal <= 1.03)\n", contender->label.toRawUTF8(), pairedRatio (*contender, *reference));
+        else if (corvaneLv2 != nullptr)
+            std::printf ("%s / corvane (LV2): %.2f (goal >= 8)\n", contender->label.toRawUTF8(), pairedRatio (*contender, *corvaneLv2));
+    }
 
     contenders.clear(); // plug-ins go before the formats that loaded them
     return 0;
