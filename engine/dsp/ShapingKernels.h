@@ -26,7 +26,7 @@ struct Stretch
 {
     const float* fast;
     const float* slow;
-    float* factors; // working memory for 2^d, as long as fast and slow
+    float* factors; // receives 2^d, as long as fast and slow
     float* const* channels;
     int numChannels;
     int channelOffset; // where the stretch's sample 0 lies in the channels

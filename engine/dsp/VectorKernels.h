@@ -125,6 +125,7 @@ void shapeWith (const Stretch& stretch, int from, int count) noexcept
     {
         const auto difference = Ops::sub (Ops::load (fast + i), Ops::mul (Ops::load (slow + i), slowGain));
         const auto factor = exponentiated<Ops> (Ops::mul (Ops::maxZero (difference), punchGain), factors + i);
+        Ops::store (factors + i, factor); // kept for whoever asks what the block did
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -139,7 +140,6 @@ void shapeWith (const Stretch& stretch, int from, int count) noexcept
             }
             else
             {
-                Ops::store (factors + i, factor);
                 scalar::shapeAndTrim (samples, factors + i, Ops::width, outputGainValue);
             }
         }
