@@ -2,7 +2,9 @@
 // to the plug-in only through the host, as LV2 intends: it keeps a processor of
 // its own whose parameters the editor shows; an edit goes to the host as a write
 // to the parameter's control port (between touch gestures, where the host offers
-// them), and the host's port values move the editor.
+// them), and the host's port values move the editor. It draws the editor at the
+// host's ui:scaleFactor, else at the desktop's scale.
+#include "DesktopScale.h"
 #include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
@@ -10,10 +12,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -26,6 +32,8 @@ struct HostUi
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
     LV2_Handle plugin = nullptr; // instance access, where offered
+    const LV2_URID_Map* map = nullptr;
+    const LV2_Options_Option* options = nullptr;
 };
 
 HostUi findFeatures (const LV2_Feature* const* features)
@@ -42,31 +50,132 @@ HostUi findFeatures (const LV2_Feature* const* features)
             found.touch = static_cast<const LV2UI_Touch*> ((*feature)->data);
         else if (std::strcmp ((*feature)->URI, LV2_INSTANCE_ACCESS_URI) == 0)
             found.plugin = (*feature)->data;
+        else if (std::strcmp ((*feature)->URI, LV2_URID__map) == 0)
+            found.map = static_cast<const LV2_URID_Map*> ((*feature)->data);
+        else if (std::strcmp ((*feature)->URI, LV2_OPTIONS__options) == 0)
+            found.options = static_cast<const LV2_Options_Option*> ((*feature)->data);
     }
 
     return found;
 }
 
+// The ui:scaleFactor among the host's options, as a float or a double.
+class ScaleOption
+{
+public:
+    explicit ScaleOption (const LV2_URID_Map* map)
+    {
+        if (map == nullptr)
+            return;
+
+        key = map->map (map->handle, LV2_UI__scaleFactor);
+        floatType = map->map (map->handle, LV2_ATOM__Float);
+        doubleType = map->map (map->handle, LV2_ATOM__Double);
+    }
+
+    std::optional<float> findIn (const LV2_Options_Option* options) const
+    {
+        std::optional<float> found;
+
+        for (auto* option = options; key != 0 && option != nullptr && (option->key != 0 || option->value != nullptr); ++option)
+        {
+            if (option->key != key || option->value == nullptr)
+                continue;
+
+            if (option->type == floatType && option->size == sizeof (float))
+                found = *static_cast<const float*> (option->value);
+            else if (option->type == doubleType && option->size == sizeof (double))
+                found = static_cast<float> (*static_cast<const double*> (option->value));
+        }
+
+        return found.has_value() && isUsableScale (*found) ? found : std::nullopt;
+    }
+
+    // Answers a host's question for the scale with the one in use.
+    void answer (LV2_Options_Option* options, const float& scale) const
+    {
+        for (auto* option = options; key != 0 && option != nullptr && option->key != 0; ++option)
+        {
+            if (option->key != key)
+                continue;
+
+            option->type = floatType;
+            option->size = sizeof (float);
+            option->value = &scale;
+        }
+    }
+
+private:
+    LV2_URID key = 0, floatType = 0, doubleType = 0;
+};
+
+// The host's window holds this, and this the editor at the scale in use: the
+// editor keeps its 800 x 400 layout and the framework scales its drawing and its
+// input, so that at 2 each skin pixel lands on one pixel of the screen.
+class ScaledWindow : public juce::Component
+{
+public:
+    explicit ScaledWindow (juce::AudioProcessorEditor& editorIn) : editor (editorIn)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+    }
+
+    void setScale (float scale)
+    {
+        editor.setScaleFactor (scale);
+        setSize (scaledSize().x, scaledSize().y);
+    }
+
+    // The editor's size on the screen.
+    juce::Point<int> scaledSize() const { return editor.getBoundsInParent().getBottomRight(); }
+
+    // Where rounding leaves a sliver beside the editor; never under it, so that
+    // the editor's own pixels are what the window shows.
+    void paint (juce::Graphics& g) override
+    {
+        g.excludeClipRegion (editor.getBoundsInParent());
+        g.fillAll (juce::Colours::black);
+    }
+
+private:
+    juce::AudioProcessorEditor& editor;
+};
+
 class Ui : private juce::AudioProcessorListener
 {
 public:
     Ui (LV2UI_Write_Function writeIn, LV2UI_Controller controllerIn, const HostUi& hostIn) :
-        write (writeIn), controller (controllerIn), host (hostIn)
+        write (writeIn), controller (controllerIn), host (hostIn), scaleOption (hostIn.map)
     {
         processor->addListener (this);
         editor.reset (processor->createEditorIfNeeded());
+        window = std::make_unique<ScaledWindow> (*editor);
 
-        // The editor becomes a child of the host's window, at the editor's own size.
-        editor->addToDesktop (0, host.parent);
-        editor->setVisible (true);
+        // A host that names no scale (jalv's GTK build, for one) has scaled its own
+        // windows by the desktop's, and measures an embedded window in its scaled
+        // pixels: it is told the window's size in those, and is given the window at
+        // that size first, since it takes the size it finds as the one to make room for.
+        const auto hostScale = scaleOption.findIn (host.options);
+        scale = hostScale.value_or (desktopScale().value_or (1.0f));
+        hostPixel = hostScale.has_value() ? 1.0f : scale;
+        window->setScale (scale);
 
-        if (host.resize != nullptr)
-            host.resize->ui_resize (host.resize->handle, editor->getWidth(), editor->getHeight());
+        if (hostPixel != 1.0f)
+            window->setSize (hostSize().x, hostSize().y);
+
+        // A child of the host's window. Fixed in size, unless the host measures in
+        // its scaled pixels: it would take a fixed size as one in those.
+        window->addToDesktop (hostPixel != 1.0f ? juce::ComponentPeer::windowIsResizable : 0, host.parent);
+        window->setVisible (true);
+        askHostForSize();
     }
 
     ~Ui() override
     {
         processor->removeListener (this);
+
+        window = nullptr;
 
         if (editor != nullptr)
             processor->editorBeingDeleted (editor.get());
@@ -74,7 +183,28 @@ public:
         editor = nullptr;
     }
 
-    LV2UI_Widget widget() const { return reinterpret_cast<LV2UI_Widget> (editor->getWindowHandle()); }
+    LV2UI_Widget widget() const { return reinterpret_cast<LV2UI_Widget> (window->getWindowHandle()); }
+
+    // The host's options interface: the scale, asked for or changed (a window moved
+    // to another screen, the host's own zoom).
+    std::uint32_t getOptions (LV2_Options_Option* options) const
+    {
+        scaleOption.answer (options, scale);
+        return LV2_OPTIONS_SUCCESS;
+    }
+
+    std::uint32_t setOptions (const LV2_Options_Option* options)
+    {
+        if (const auto newScale = scaleOption.findIn (options); newScale.has_value() && *newScale != scale)
+        {
+            scale = *newScale;
+            hostPixel = 1.0f;
+            window->setScale (scale);
+            askHostForSize();
+        }
+
+        return LV2_OPTIONS_SUCCESS;
+    }
 
     // The host's value of a port: the editor follows it, and it goes back to the
     // host only in the one case below.
@@ -108,10 +238,29 @@ public:
     int idle()
     {
         lv2::MessageThread::dispatchPendingMessages();
+
+        // Such a host also sizes the window in its scaled pixels: the editor's own
+        // size comes back.
+        if (hostPixel != 1.0f && window->getBounds().getBottomRight() - window->getPosition() != window->scaledSize())
+            window->setSize (window->scaledSize().x, window->scaledSize().y);
+
         return 0;
     }
 
 private:
+    // The window's size in the host's pixels.
+    juce::Point<int> hostSize() const
+    {
+        const auto size = window->scaledSize().toFloat() / hostPixel;
+        return { juce::roundToInt (size.x), juce::roundToInt (size.y) };
+    }
+
+    void askHostForSize()
+    {
+        if (host.resize != nullptr)
+            host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y);
+    }
+
     juce::RangedAudioParameter* parameterAt (int index) const
     {
         return dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[index]);
@@ -152,10 +301,13 @@ private:
 
     const std::unique_ptr<juce::AudioProcessor> processor = lv2::createProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<ScaledWindow> window;
 
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
     const HostUi host;
+    const ScaleOption scaleOption;
+    float scale = 1.0f, hostPixel = 1.0f;
     bool followingHost = false;
 };
 
@@ -184,6 +336,19 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
 
 const std::string uiUri = lv2::uiUri();
 const LV2UI_Idle_Interface idleInterface{ [] (LV2UI_Handle handle) { return uiOf (handle).idle(); } };
+const LV2_Options_Interface optionsInterface{
+    [] (LV2_Handle handle, LV2_Options_Option* options) { return uiOf (handle).getOptions (options); },
+    [] (LV2_Handle handle, const LV2_Options_Option* options) { return uiOf (handle).setOptions (options); },
+};
+
+const void* extensionData (const char* uri)
+{
+    if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+        return &idleInterface;
+    if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
+        return &optionsInterface;
+    return nullptr;
+}
 
 const LV2UI_Descriptor uiDescriptor{
     uiUri.c_str(),
@@ -191,7 +356,7 @@ const LV2UI_Descriptor uiDescriptor{
     [] (LV2UI_Handle handle) { delete static_cast<Ui*> (handle); },
     [] (LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
     { uiOf (handle).portEvent (port, size, format, buffer); },
-    [] (const char* uri) -> const void* { return std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr; },
+    extensionData,
 };
 } // namespace
 

@@ -88,9 +88,11 @@ std::string manifest (const std::string& binary)
 {
     std::ostringstream out;
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-           "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+           "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+           "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
         << "<" << identity::lv2Uri << ">\n"
         << "    a lv2:Plugin ;\n"
            "    lv2:binary <"
@@ -98,13 +100,16 @@ std::string manifest (const std::string& binary)
         << "    rdfs:seeAlso <dsp.ttl> ;\n"
         << "    ui:ui <" << lv2::uiUri() << "> .\n\n";
 
-    // The editor, embedded in a window of the host's and kept going by its idle calls.
+    // The editor, embedded in a window of the host's and kept going by its idle
+    // calls, drawn at the scale the host names at the start and later.
     out << "<" << lv2::uiUri() << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:binary <" << binary << "> ;\n"
         << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "    lv2:extensionData ui:idleInterface .\n\n";
+        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> , opts:options , "
+           "urid:map ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n"
+        << "    lv2:extensionData ui:idleInterface , opts:interface .\n\n";
 
     // The one program, at the defaults, under the name and address the framework's
     // client gave it, so that hosts keep listing it and sessions naming it find it.
