@@ -21,7 +21,7 @@ enum BoxIndex
 };
 
 // A processor with its editor open, and the ways a person meets it: what the
-// window shows (a snapshot at scale 1), clicks, drags and typing.
+// window shows (a snapshot at a screen's scale), clicks, drags and typing.
 class EditorHarness
 {
 public:
@@ -64,7 +64,8 @@ public:
         editor->setVisible (true);
     }
 
-    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+    // The window as painted on a screen of the given scale.
+    juce::Image snapshot (float scale = 1.0f) { return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale); }
 
     float value (const juce::String& id) { return processor.valueTreeState.getRawParameterValue (id)->load(); }
 

@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "support/SkinComparison.h"
 
 #include <cmath>
 
@@ -143,3 +144,57 @@ TEST (EditorPaint, ValueBoxesAreWhiteFramesOverBlack)
         EXPECT_EQ (window.getPixelAt (719, top + 17), juce::Colours::black);
     }
 }
+
+// Scales that are not whole numbers, between 1 and 2, and 2 itself, where each skin
+// pixel is one pixel of the screen.
+class EditorAtScale : public ::testing::TestWithParam<float>
+{
+};
+
+// Painted at a scale, the window is that much larger, the skin covers it as the skin
+// resampled to that size does, and the controls sit where the layout puts them.
+TEST_P (EditorAtScale, SkinFillsTheWindowAndControlsSitInPlace)
+{
+    const float scale = GetParam();
+    EditorHarness h;
+    const auto window = h.snapshot (scale);
+    ASSERT_EQ (window.getWidth(), juce::roundToInt (800.0f * scale));
+    ASSERT_EQ (window.getHeight(), juce::roundToInt (400.0f * scale));
+
+    // At 1 and 2 the skin lands pixel for pixel on its resampled self; between, the
+    // framework's smoothing (from the nearest four skin pixels) differs from the mean
+    // of the covered ones at the sharpest edges by up to a quarter of full scale, and
+    // by under a level on average.
+    const bool whole = scale == 1.0f || scale == 2.0f;
+    const auto match = testsupport::compareWithSkin (window, scale, whole ? 0 : 64);
+    EXPECT_EQ (match.off, 0) << match;
+    EXPECT_LT (match.meanError, whole ? 0.01 : 1.0) << match;
+
+    // The punch thumb at the bottom left of its sweep (punch at 0).
+    const auto area = (geometry (0).area.toFloat() * scale).reduced (1.0f).getSmallestIntegerContainer();
+    const auto thumb = thumbCentre (window, area);
+    EXPECT_NEAR (thumb.x, 509.1f * scale, scale);
+    EXPECT_NEAR (thumb.y, 290.4f * scale, scale);
+
+    // The value boxes' white frames, one window pixel wide, smoothed: a light line
+    // across the middle of each side, black inside.
+    const auto lightAcross = [&window] (juce::Point<int> at, juce::Point<int> across)
+    {
+        float brightest = 0.0f;
+        for (int i = -1; i <= 1; ++i)
+            brightest = std::max (brightest, window.getPixelAt (at.x + i * across.x, at.y + i * across.y).getBrightness());
+        return brightest;
+    };
+    for (int top : { 166, 195 })
+    {
+        const auto at = [scale] (float x, float y) { return (juce::Point<float> (x, y) * scale).toInt(); };
+        EXPECT_GT (lightAcross (at (716.5f, top + 10.0f), { 1, 0 }), 0.6f) << "left side of the box at " << top;
+        EXPECT_GT (lightAcross (at (780.5f, top + 10.0f), { 1, 0 }), 0.6f) << "right side of the box at " << top;
+        EXPECT_GT (lightAcross (at (748.0f, top + 0.5f), { 0, 1 }), 0.6f) << "top of the box at " << top;
+        EXPECT_GT (lightAcross (at (748.0f, top + 19.5f), { 0, 1 }), 0.6f) << "bottom of the box at " << top;
+        EXPECT_EQ (window.getPixelAt (at (719.5f, top + 17.5f).x, at (719.5f, top + 17.5f).y), juce::Colours::black);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, EditorAtScale, ::testing::Values (1.0f, 1.25f, 1.5f, 2.0f),
+                          [] (const auto& scaleCase) { return "Times" + std::to_string (juce::roundToInt (scaleCase.param * 100.0f)); });
