@@ -121,11 +121,13 @@ public:
         addAndMakeVisible (editor);
     }
 
-    void setScale (float scale)
-    {
-        editor.setScaleFactor (scale);
-        setSize (scaledSize().x, scaledSize().y);
-    }
+    void setScale (float scale) { editor.setScaleFactor (scale); }
+
+    void fitEditor() { setSize (scaledSize().x, scaledSize().y); }
+
+    // Drawn whole after any change of size: a host that sizes the window as well
+    // leaves the newly uncovered part unpainted otherwise, now and then.
+    void resized() override { repaint(); }
 
     // The editor's size on the screen.
     juce::Point<int> scaledSize() const { return editor.getBoundsInParent().getBottomRight(); }
@@ -163,6 +165,8 @@ public:
 
         if (hostPixel != 1.0f)
             window->setSize (hostSize().x, hostSize().y);
+        else
+            window->fitEditor();
 
         // A child of the host's window. Fixed in size, unless the host measures in
         // its scaled pixels: it would take a fixed size as one in those.
@@ -197,10 +201,13 @@ public:
     {
         if (const auto newScale = scaleOption.findIn (options); newScale.has_value() && *newScale != scale)
         {
+            // The host makes room first: a host that sizes the window to its own
+            // before the room is there would cut off the grown part.
             scale = *newScale;
             hostPixel = 1.0f;
             window->setScale (scale);
             askHostForSize();
+            window->fitEditor();
         }
 
         return LV2_OPTIONS_SUCCESS;
@@ -239,10 +246,11 @@ public:
     {
         lv2::MessageThread::dispatchPendingMessages();
 
-        // Such a host also sizes the window in its scaled pixels: the editor's own
-        // size comes back.
-        if (hostPixel != 1.0f && window->getBounds().getBottomRight() - window->getPosition() != window->scaledSize())
-            window->setSize (window->scaledSize().x, window->scaledSize().y);
+        // The window keeps the editor's size. A host that measures in its scaled
+        // pixels sets it to its own idea of the size, and a host may size the window
+        // to what it was while a change of scale is on its way.
+        if (window->getWidth() != window->scaledSize().x || window->getHeight() != window->scaledSize().y)
+            window->fitEditor();
 
         return 0;
     }

@@ -3,6 +3,7 @@
 // (ImageMagick's import): a drag on the Punch knob reaches the host as port
 // writes inside one touch gesture, and values the host sets move the knob.
 #include "EditorLayout.h"
+#include "EditorWindow.h"
 #include "HostedPlugin.h"
 #include "Parameters.h"
 #include "support/XErrors.h"
@@ -13,12 +14,6 @@ using namespace hosting;
 
 namespace
 {
-bool runTool (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-}
-
 // The host carries values between the UI and the plug-in inside the processing
 // call, as it would while playing: blocks of silence run while the loop runs.
 void play (juce::AudioProcessor& plugin, int milliseconds)
@@ -41,50 +36,6 @@ void pointer (juce::AudioProcessor& plugin, const juce::StringArray& actions)
     ASSERT_TRUE (runTool (command)) << actions.joinIntoString (" ");
     play (plugin, 150);
 }
-
-// The screen's pixels in a rectangle, as raw RGB.
-juce::MemoryBlock pixels (juce::Rectangle<int> area)
-{
-    const juce::TemporaryFile file (".rgb");
-    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" +
-                          juce::String (area.getY());
-    EXPECT_TRUE (runTool ({ "import", "-window", "root", "-crop", geometry, "-depth", "8", "rgb:" + file.getFile().getFullPathName() }));
-    juce::MemoryBlock data;
-    file.getFile().loadFileAsData (data);
-    return data;
-}
-
-// The plug-in's editor in a host window on the test display, at (40, 40) with no
-// title bar, closed again when this goes.
-class EditorWindow
-{
-public:
-    explicit EditorWindow (juce::AudioProcessor& plugin) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (40, 40);
-        window.setVisible (true);
-    }
-
-    ~EditorWindow()
-    {
-        window.setVisible (false);
-        window.clearContentComponent();
-        editor = nullptr;
-        runMessageLoop (100);
-    }
-
-    juce::AudioProcessorEditor* get() const { return editor.get(); }
-
-private:
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window{ "Corvane host", juce::Colours::grey, 0 };
-};
 
 struct GestureCount : juce::AudioProcessorParameter::Listener
 {
@@ -148,13 +99,13 @@ TEST_F (HostedLv2Editor, ADragReachesTheHostAndHostValuesMoveTheKnob)
     EXPECT_EQ (gestures.ended, 1);
 
     // The host's values redraw the knob: another value, then the dragged one again.
-    const auto atDragged = pixels (knob);
+    const auto atDragged = screenPixels (knob);
     punch->setValueNotifyingHost (0.0f);
     play (*plugin, 400);
-    const auto atZero = pixels (knob);
+    const auto atZero = screenPixels (knob);
     punch->setValueNotifyingHost (dragged);
     play (*plugin, 400);
-    const auto atDraggedAgain = pixels (knob);
+    const auto atDraggedAgain = screenPixels (knob);
 
     EXPECT_GT (atDragged.getSize(), 0u);
     EXPECT_NE (atZero, atDragged) << "the knob did not follow the host's value";

@@ -1,0 +1,96 @@
+// The built VST3 and LV2 editors at a screen's scale, as the framework's hosts ask
+// for it (a VST3 view's content scale factor, an LV2 UI's ui:scaleFactor through its
+// options interface), read back from the screen: the host's window grows by the
+// scale and the skin fills it as the skin resampled to that size, pixel for pixel
+// at 2. Needs a display larger than 1600 × 800 (its own Xvfb, see CMakeLists.txt).
+#include "EditorWindow.h"
+#include "HostedFormatTest.h"
+#include "support/SkinComparison.h"
+#include "support/XErrors.h"
+
+#include <gtest/gtest.h>
+
+using namespace hosting;
+
+namespace
+{
+struct ScaleCase
+{
+    Format format;
+    float scale;
+};
+
+void PrintTo (const ScaleCase& c, std::ostream* out) { *out << formatName (c.format) << " at " << c.scale; }
+
+std::string scaleCaseName (const testing::TestParamInfo<ScaleCase>& info)
+{
+    return std::string (formatName (info.param.format)) + "_Times" + std::to_string (juce::roundToInt (info.param.scale * 100.0f));
+}
+
+class HostedEditorAtScale : public HostedFormatTest<ScaleCase>
+{
+};
+
+// The host carries the LV2 UI's values inside the processing call: blocks of
+// silence run while the loop runs, as they would while playing.
+void play (juce::AudioProcessor& plugin, int milliseconds)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+    {
+        silence.clear();
+        plugin.processBlock (silence, midi);
+        runMessageLoop (20);
+    }
+}
+
+TEST_P (HostedEditorAtScale, TheHostsWindowGrowsByTheScaleAndTheSkinFillsIt)
+{
+    const auto [format, scale] = GetParam();
+    testsupport::installTolerantXErrorHandler();
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load (format, 44100.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
+
+    const EditorWindow window (*plugin);
+    auto* editor = window.get();
+    ASSERT_NE (editor, nullptr);
+    play (*plugin, 300);
+    editor->setScaleFactor (scale);
+    play (*plugin, 800);
+
+    const int width = juce::roundToInt (800.0f * scale), height = juce::roundToInt (400.0f * scale);
+    EXPECT_EQ (editor->getWidth(), width);
+    EXPECT_EQ (editor->getHeight(), height);
+
+    // The plug-in's window paints in its own time (the LV2 UI's in the host's idle
+    // calls): the screen is read until it shows the skin, for a few seconds at most.
+    const bool whole = scale == 1.0f || scale == 2.0f;
+    testsupport::SkinMatch match;
+
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        const auto screen = screenImage ({ editor->getScreenX(), editor->getScreenY(), width, height });
+        ASSERT_TRUE (screen.isValid()) << "the display is too small for the window";
+        match = testsupport::compareWithSkin (screen, scale, whole ? 0 : 64);
+
+        if (match.off == 0)
+            break;
+
+        play (*plugin, 250);
+    }
+
+    EXPECT_EQ (match.off, 0) << match;
+    EXPECT_LT (match.meanError, whole ? 0.01 : 1.0) << match;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditorAtScale,
+                          testing::Values (ScaleCase{ Format::vst3, 1.0f }, ScaleCase{ Format::vst3, 1.5f },
+                                           ScaleCase{ Format::vst3, 2.0f }, ScaleCase{ Format::lv2, 1.0f }, ScaleCase{ Format::lv2, 1.5f },
+                                           ScaleCase{ Format::lv2, 2.0f }),
+                          scaleCaseName);
+} // namespace
