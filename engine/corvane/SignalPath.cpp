@@ -91,6 +91,15 @@ float SignalPath::GainOfLevel::operator() (float newDecibels) noexcept
     return gain;
 }
 
+float SignalPath::largestBoost() const noexcept
+{
+    if (lastPieceLength <= 0)
+        return 1.0f;
+
+    // The factors are 2^d for each sample; the gain is 2·2^d − 1.
+    return 2.0f * juce::FloatVectorOperations::findMaximum (workBuffer.getReadPointer (2), lastPieceLength) - 1.0f;
+}
+
 void SignalPath::process (float* const* channels, int numIn, int numOut, int numSamples) noexcept
 {
     run (channels, numIn, numOut, numSamples, true);
@@ -107,6 +116,7 @@ void SignalPath::run (float* const* channels, int numIn, int numOut, int numSamp
         juce::FloatVectorOperations::clear (channels[channel], numSamples);
 
     collectRampTargets();
+    lastPieceLength = 0;
 
     if (numSamples <= 0 || numOut <= 0)
         return;
@@ -168,6 +178,7 @@ void SignalPath::run (float* const* channels, int numIn, int numOut, int numSamp
     for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
     {
         const int length = juce::jmin (pieceLength, numSamples - pieceStart);
+        lastPieceLength = length;
         auto piece = stretch;
         piece.channelOffset = pieceStart;
 

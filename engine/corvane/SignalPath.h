@@ -39,6 +39,12 @@ public:
     // there, but the followers do not run (their envelopes stay as they are).
     void processTrimsOnly (float* const* channels, int numInputChannels, int numOutputChannels, int numSamples) noexcept;
 
+    // The largest gain the last block applied to the signal, trims aside: 1 where it
+    // boosted nothing. Read on the audio thread after process(), from the factors
+    // the block left in the working buffer, so that only a caller who asks pays for
+    // it; of a block longer than the buffer, only its last piece.
+    float largestBoost() const noexcept;
+
     // True while any ramp has not reached its target.
     bool isGliding() const noexcept;
 
@@ -73,5 +79,6 @@ private:
     // each. The shaping forms (2^d·x − x)·2 + x in registers, so no separate wet
     // and dry copies are kept; the result is the same to the bit.
     juce::AudioBuffer<float> workBuffer;
+    int lastPieceLength = 0; // samples of the last block whose 2^d the buffer holds
 };
 } // namespace corvane

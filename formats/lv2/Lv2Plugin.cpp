@@ -1,6 +1,7 @@
 // Corvane as an LV2 plug-in: control ports for the parameters, any block size, the
 // saved state through the state interface. The port layout is in Lv2Ports.h, the
 // Turtle description is generated from the same tables (TtlGenerator.cpp).
+#include "Lv2InlineDisplay.h"
 #include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
@@ -29,6 +30,7 @@ struct HostFeatures
 {
     LV2_URID_Map* map = nullptr;
     const LV2_Options_Option* options = nullptr;
+    const lv2::InlineDisplayQueueDraw* queueDraw = nullptr;
 };
 
 HostFeatures findFeatures (const LV2_Feature* const* features)
@@ -41,6 +43,8 @@ HostFeatures findFeatures (const LV2_Feature* const* features)
             found.map = static_cast<LV2_URID_Map*> ((*feature)->data);
         else if (std::strcmp ((*feature)->URI, LV2_OPTIONS__options) == 0)
             found.options = static_cast<const LV2_Options_Option*> ((*feature)->data);
+        else if (std::strcmp ((*feature)->URI, lv2::inlineDisplayQueueDrawUri) == 0)
+            found.queueDraw = static_cast<const lv2::InlineDisplayQueueDraw*> ((*feature)->data);
     }
 
     return found;
@@ -81,7 +85,7 @@ class Instance
 {
 public:
     Instance (double rate, const HostFeatures& host) :
-        sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map),
+        sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map), queueDraw (host.queueDraw),
         processor (dynamic_cast<CorvaneAudioProcessor&> (*processorOwner))
     {
         // The processor starts at the defaults, and so do the host's ports.
@@ -148,10 +152,21 @@ public:
         copyInputsToOutputs (static_cast<size_t> (numSamples));
         juce::AudioBuffer<float> audio (outputs.data(), static_cast<int> (lv2::numChannels), static_cast<int> (numSamples));
 
-        if (enabled == nullptr || *enabled > 0.5f)
+        const bool active = enabled == nullptr || *enabled > 0.5f;
+
+        if (active)
             processor.processBlock (audio, midi);
         else
             processor.processBlockBypassed (audio, midi);
+
+        traceGain (active ? processor.getSignalPath().largestBoost() : 1.0f, numSamples);
+    }
+
+    // The host's GUI thread: the inline display's picture of the gain trace.
+    lv2::InlineDisplaySurface* renderInlineDisplay (std::uint32_t width, std::uint32_t maximumHeight)
+    {
+        return picture.render (trace.read(), static_cast<int> (std::min (width, 4096u)),
+                               static_cast<int> (std::min (maximumHeight, 4096u)));
     }
 
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -207,6 +222,21 @@ private:
     {
         processor.setRateAndBufferSizeDetails (sampleRate, maximumBlock);
         processor.prepareToPlay (sampleRate, maximumBlock);
+        trace.prepare (sampleRate);
+    }
+
+    // The block's gain into the trace, and a redraw asked of the host when the trace
+    // moved, at most 30 times a second (the host's queue_draw is callable here).
+    void traceGain (float gain, std::uint32_t numSamples) noexcept
+    {
+        const bool moved = trace.add (gain, numSamples);
+        sinceLastDraw += numSamples;
+
+        if (moved && queueDraw != nullptr && static_cast<double> (sinceLastDraw) >= sampleRate / maximumDrawsPerSecond)
+        {
+            sinceLastDraw = 0;
+            queueDraw->queueDraw (queueDraw->handle);
+        }
     }
 
     // The processor works in place on the output buffers. A host may hand one
@@ -270,6 +300,7 @@ private:
     const double sampleRate;
     const int maximumBlock;
     LV2_URID_Map* const map;
+    const lv2::InlineDisplayQueueDraw* const queueDraw;
     CorvaneAudioProcessor& processor;
     LV2_URID stateKey = 0, stringType = 0, sequenceType = 0;
 
@@ -283,6 +314,11 @@ private:
     LV2_Atom_Sequence* events = nullptr;
 
     juce::MidiBuffer midi;
+
+    static constexpr double maximumDrawsPerSecond = 30.0;
+    lv2::GainTrace trace;
+    std::uint64_t sinceLastDraw = 0;
+    lv2::TracePicture picture; // the host's GUI thread only
 };
 
 Instance& instanceOf (LV2_Handle handle) { return *static_cast<Instance*> (handle); }
@@ -312,6 +348,17 @@ LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function re
 }
 
 const LV2_State_Interface stateInterface{ saveState, restoreState };
+const lv2::InlineDisplayInterface inlineDisplay{ [] (void* handle, std::uint32_t width, std::uint32_t maximumHeight)
+                                                 { return instanceOf (handle).renderInlineDisplay (width, maximumHeight); } };
+
+const void* extensionData (const char* uri)
+{
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &stateInterface;
+    if (std::strcmp (uri, lv2::inlineDisplayInterfaceUri) == 0)
+        return &inlineDisplay;
+    return nullptr;
+}
 
 const LV2_Descriptor descriptor{
     identity::lv2Uri,
@@ -321,7 +368,7 @@ const LV2_Descriptor descriptor{
     [] (LV2_Handle handle, std::uint32_t numSamples) { instanceOf (handle).run (numSamples); },
     [] (LV2_Handle) {},
     [] (LV2_Handle handle) { delete static_cast<Instance*> (handle); },
-    [] (const char* uri) -> const void* { return std::strcmp (uri, LV2_STATE__interface) == 0 ? &stateInterface : nullptr; },
+    extensionData,
 };
 } // namespace
 

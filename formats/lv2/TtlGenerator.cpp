@@ -4,6 +4,7 @@
 // saves what the plug-in saves. A cross build runs it through its emulator.
 //
 // Usage: corvane-lv2-ttl BUNDLE_FOLDER BINARY_FILE_NAME
+#include "Lv2InlineDisplay.h"
 #include "Lv2Ports.h"
 #include "PresetState.h"
 
@@ -201,9 +202,9 @@ std::string dsp()
         << "    doap:maintainer [ foaf:name \"" << escaped (identity::companyName) << "\" ] ;\n"
         << "    lv2:minorVersion " << lv2::minorVersion << " ;\n"
         << "    lv2:microVersion " << lv2::microVersion << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , <" << lv2::inlineDisplayQueueDrawUri << "> ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface ;\n"
+        << "    lv2:extensionData state:interface , <" << lv2::inlineDisplayInterfaceUri << "> ;\n"
         << "    pg:mainInput <" << uri << ":input_group_1> ;\n"
         << "    pg:mainOutput <" << uri << ":output_group_1> ;\n"
         << "    lv2:port ";

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -138,9 +140,11 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedRealtime,
                           formatCaseName);
 
 // The LV2 plug-in as Debian's lilv runs it, on an audio thread of its own: control
-// ports moved on every block, the bypass toggled, blocks beyond the announced size.
+// ports moved on every block, the bypass toggled, blocks beyond the announced size,
+// and the host's inline display asking for pictures on a GUI thread meanwhile.
 // Neither the wrapper nor the processor allocates, frees, takes a lock or does
-// file I/O there, moved ports included: the bundle says it is hard real-time capable.
+// file I/O there, moved ports and redraw requests included: the bundle says it is
+// hard real-time capable.
 TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
 {
     const auto bundle = artefactFor (Format::lv2);
@@ -149,7 +153,7 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
         GTEST_SKIP() << "LV2 is not built in this configuration";
 
     constexpr int announced = 512, warmUpBlocks = 50, countedBlocks = 300;
-    lilvhost::Plugin plugin (bundle, corvane::identity::lv2Uri, 48000.0, { true, announced, 0 });
+    lilvhost::Plugin plugin (bundle, corvane::identity::lv2Uri, 48000.0, { true, announced, 0, true });
     ASSERT_EQ (plugin.error(), "");
     plugin.activate();
 
@@ -167,6 +171,18 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
     juce::AudioBuffer<float> output (2, announced * 8);
     realtime::Counts moving, steady;
     std::vector<realtime::CallSite> sites;
+
+    std::atomic<bool> playing{ true };
+    std::thread guiThread (
+        [&]
+        {
+            while (playing.load())
+            {
+                for (const int width : { 80, 160, 300 })
+                    plugin.renderInlineDisplay (width, 100);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
 
     std::thread audioThread (
         [&]
@@ -208,8 +224,11 @@ TEST (LilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
             steady = check.counts();
         });
     audioThread.join();
+    playing = false;
+    guiThread.join();
 
     EXPECT_EQ (moving.total(), 0) << describe (sites);
     EXPECT_EQ (steady.total(), 0);
+    EXPECT_GT (plugin.drawsQueued(), 0) << "the redraw requests were not exercised";
 }
 } // namespace

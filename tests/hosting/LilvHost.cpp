@@ -1,5 +1,7 @@
 #include "LilvHost.h"
 
+#include "Lv2InlineDisplay.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -9,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -126,6 +129,10 @@ struct Plugin::Impl
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature{ LV2_URID__map, nullptr }, unmapFeature{ LV2_URID__unmap, nullptr },
         optionsFeature{ LV2_OPTIONS__options, nullptr };
+    // queue_draw is called on the audio thread: it only counts.
+    std::atomic<int> drawsQueued{ 0 };
+    corvane::lv2::InlineDisplayQueueDraw queueDraw{ this, [] (void* handle) { static_cast<Impl*> (handle)->drawsQueued.fetch_add (1); } };
+    LV2_Feature queueDrawFeature{ corvane::lv2::inlineDisplayQueueDrawUri, &queueDraw };
     std::vector<const LV2_Feature*> features;
 
     std::vector<std::string> symbols;
@@ -280,6 +287,9 @@ Plugin::Plugin (const juce::File& bundle, const char* uri, double sampleRate, co
             s.features = { &s.mapFeature, &s.unmapFeature, &s.optionsFeature };
         }
 
+        if (offer.inlineDisplay)
+            s.features.push_back (&s.queueDrawFeature);
+
         s.features.push_back (nullptr);
         s.instance = l.lilv_plugin_instantiate (s.plugin, sampleRate, s.features.data());
 
@@ -385,6 +395,32 @@ juce::AudioBuffer<float> Plugin::render (const juce::AudioBuffer<float>& input, 
 
     return output;
 }
+
+juce::Image Plugin::renderInlineDisplay (int width, int maximumHeight)
+{
+    const auto* display = static_cast<const corvane::lv2::InlineDisplayInterface*> (
+        lilv_instance_get_extension_data (impl->instance, corvane::lv2::inlineDisplayInterfaceUri));
+
+    if (display == nullptr)
+        return {};
+
+    const auto* surface = display->render (lilv_instance_get_handle (impl->instance), static_cast<std::uint32_t> (width),
+                                           static_cast<std::uint32_t> (maximumHeight));
+
+    if (surface == nullptr || surface->data == nullptr || surface->width <= 0 || surface->height <= 0)
+        return {};
+
+    // Cairo's ARGB32 is the framework's ARGB pixel: premultiplied, one native word.
+    juce::Image picture (juce::Image::ARGB, surface->width, surface->height, false);
+    const juce::Image::BitmapData bits (picture, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < surface->height; ++y)
+        std::memcpy (bits.getLinePointer (y), surface->data + y * surface->stride, static_cast<size_t> (surface->width) * 4);
+
+    return picture;
+}
+
+int Plugin::drawsQueued() const noexcept { return impl->drawsQueued.load(); }
 
 std::string Plugin::saveState()
 {

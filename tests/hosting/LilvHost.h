@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ struct HostOffer
     bool features = true;       // URID map and unmap, the options
     int maximumBlockLength = 0; // buf-size options; 0: not offered
     int nominalBlockLength = 0;
+    bool inlineDisplay = false; // Ardour's inline display: its queue_draw
 };
 
 // A port as the bundle describes it.
@@ -78,6 +80,12 @@ public:
     // beforeBlock(index) runs before each block (to move the controls).
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes,
                                      const std::function<void (int)>& beforeBlock = {});
+
+    // The inline display, as Ardour draws it in a mixer strip: the picture render()
+    // returns for a width and a largest height (invalid when the plug-in offers
+    // none or returns none), and how often run() asked for a redraw.
+    juce::Image renderInlineDisplay (int width, int maximumHeight);
+    int drawsQueued() const noexcept;
 
     // The plug-in's state and control values as lilv writes them into a session.
     std::string saveState();

@@ -388,3 +388,61 @@ TEST (LilvHosted, SessionSavedByTheFrameworkClientKeepsItsBypassAndFreeWheeling)
     const auto input = drums();
     expectIdentical (input, restored->render (input, { 512 }));
 }
+
+// Ardour's inline display: a second of drums between stretches of silence, then
+// the picture at a narrow, a middle and a wide strip's width. It shows the boost
+// where the hits were (the newest on the right, 5.12 s across) and a flat trace
+// where it was silent, and run() asked for redraws, at most 30 a second.
+TEST (LilvHosted, InlineDisplayShowsTheBoostWhereTheHitsWereAndFlatInSilence)
+{
+    SKIP_UNLESS_LV2_BUILT();
+    auto plugin = load ({ true, 512, 0, true });
+    ASSERT_NE (plugin, nullptr);
+    plugin->activate();
+    EXPECT_FALSE (plugin->renderInlineDisplay (160, 100).isNull()) << "no picture before any audio";
+
+    constexpr double seconds = 4.0, hitsFrom = 1.5, hitsTo = 2.5, across = 5.12;
+    const auto at = [] (double time) { return static_cast<int> (time * sampleRate); };
+    juce::AudioBuffer<float> input (2, at (seconds));
+    input.clear();
+    const auto hits = drumPattern (2, at (hitsTo - hitsFrom), sampleRate);
+    for (int channel = 0; channel < 2; ++channel)
+        input.copyFrom (channel, at (hitsFrom), hits, channel, 0, hits.getNumSamples());
+    plugin->render (input, { 512 });
+
+    EXPECT_GT (plugin->drawsQueued(), 0);
+    EXPECT_LE (plugin->drawsQueued(), static_cast<int> (30.0 * seconds) + 1);
+
+    for (const int width : { 80, 160, 300 })
+    {
+        SCOPED_TRACE (width);
+        const auto picture = plugin->renderInlineDisplay (width, 200);
+        ASSERT_FALSE (picture.isNull());
+        EXPECT_EQ (picture.getWidth(), width);
+        EXPECT_LE (picture.getHeight(), 200);
+        ASSERT_GE (picture.getHeight(), 16);
+
+        // How many rows above the 0 dB line a column lights; the time its middle shows.
+        const auto lit = [&picture] (int x)
+        {
+            int rows = 0;
+            for (int y = 0; y < picture.getHeight() - 1; ++y)
+                rows += picture.getPixelAt (x, y).getBrightness() > 0.05f ? 1 : 0;
+            return rows;
+        };
+        const auto timeOf = [width] (int x) { return seconds - across * (1.0 - (x + 0.5) / width); };
+
+        int tallestHit = 0, litInSilence = 0;
+        for (int x = 0; x < width; ++x)
+        {
+            const double time = timeOf (x);
+            if (time > hitsFrom - 0.03 && time < hitsTo + 0.03)
+                tallestHit = std::max (tallestHit, lit (x));
+            else if (time < hitsFrom - 0.05 || time > hitsTo + 0.3)
+                litInSilence += lit (x);
+        }
+
+        EXPECT_GE (tallestHit, (picture.getHeight() - 1) * 3 / 4) << "the hits' boost should reach near the top";
+        EXPECT_EQ (litInSilence, 0) << "the trace should be flat in silence";
+    }
+}
