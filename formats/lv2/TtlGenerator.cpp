@@ -189,6 +189,10 @@ std::string dsp()
            "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
+    // Ardour's inline display, described so that validators know its kinds.
+    out << "<" << lv2::inlineDisplayInterfaceUri << ">\n    a lv2:ExtensionData .\n\n"
+        << "<" << lv2::inlineDisplayQueueDrawUri << ">\n    a lv2:Feature .\n\n";
+
     // The two stereo groups, so that hosts pair the channels.
     for (const bool input : { true, false })
         out << "<" << uri << ":" << (input ? "input_group_1" : "output_group_1") << ">\n"

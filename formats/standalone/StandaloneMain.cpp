@@ -1,9 +1,10 @@
 // The Standalone app's entry point on Linux. It answers --help and --version on
 // the terminal (the package's man page is made from that text) and otherwise
-// starts the framework's own standalone app, unchanged.
+// starts the framework's own standalone app at the desktop's scale.
 #include "CorvaneIdentity.h"
+#include "DesktopScale.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -37,6 +38,19 @@ bool isAny (const char* arg, std::initializer_list<const char*> names)
             return true;
     return false;
 }
+// The desktop's scale, as far as the framework's reading of the display falls short of it.
+void followDesktopScale()
+{
+    const auto wanted = corvane::desktopScale();
+
+    if (!wanted.has_value())
+        return;
+
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* display = desktop.getDisplays().getPrimaryDisplay();
+    const double frameworks = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
+    desktop.setGlobalScaleFactor (static_cast<float> (*wanted / frameworks));
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -56,5 +70,11 @@ int main (int argc, char* argv[])
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+
+    // The framework scales an app's windows by its own reading of the display only
+    // (the settings daemon's window scale, else the screen's DPI); GDK_SCALE and
+    // Xft.dpi are what the rest of the desktop follows. Set before any window exists.
+    const juce::ScopedJuceInitialiser_GUI framework;
+    followDesktopScale();
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

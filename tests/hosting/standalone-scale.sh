@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Standalone app on a desktop scaled by 2 (GDK_SCALE=2): its window is the
+# editor's 1600 pixels wide (and a border), and the editor, at the bottom of it, shows the skin pixel for pixel
+# in the regions without controls (the picture on the left, the title band).
+# Runs on the current display, which must be larger than 1600 x 1000.
+# Usage: standalone-scale.sh APP WINDOW_NAME SKIN_PNG
+set -uo pipefail
+app=$1 name=$2 skin=$(realpath "$3")
+
+work=$(mktemp -d)
+pid=""
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- app output:"
+  tail -n 20 "$work/app.log" 2>/dev/null
+  exit 1
+}
+
+export HOME="$work" GDK_SCALE=2 # the app writes its settings file under HOME
+"$app" >"$work/app.log" 2>&1 &
+pid=$!
+
+window=""
+for _ in $(seq 1 150); do
+  kill -0 "$pid" 2>/dev/null || fail "the app exited before showing its window"
+  window=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window named $name appeared"
+
+read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+# The editor fills the window but for its border, the same on every side.
+border=$(((width - 1600) / 2))
+[ "$border" -ge 0 ] && [ "$border" -le 4 ] || fail "the window is $width pixels wide, not the editor's 1600 and a border"
+
+regions=("660x800+0+0" "940x280+660+0" "1600x60+0+740")
+differing=""
+for _ in $(seq 1 40); do
+  import -window "$window" "$work/window.png" 2>/dev/null
+  convert "$work/window.png" -crop "1600x800+$border+$((height - 800 - border))" +repage "$work/editor.png"
+  differing=""
+  for region in "${regions[@]}"; do
+    convert "$work/editor.png" -crop "$region" +repage "$work/shown.png"
+    convert "$skin" -crop "$region" +repage -alpha off "$work/expected.png"
+    count=$(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1)
+    [ "$count" = "0" ] || differing+=" $region: $count pixels"
+  done
+  [ -z "$differing" ] && break
+  sleep 0.25
+done
+[ -z "$differing" ] || fail "the editor differs from the skin in$differing"
+echo "PASS: at GDK_SCALE=2 the app's editor is 1600 wide and shows the skin pixel for pixel"
