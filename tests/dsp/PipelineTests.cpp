@@ -367,3 +367,38 @@ TEST (Pipeline, HotSignalsSaturateInsteadOfOverflowing)
         for (float x : channel)
             ASSERT_TRUE (std::isfinite (x));
 }
+
+// What the LV2 inline display shows of a block: the largest gain it applied, which
+// with both trims at 0 dB is the largest ratio of output to input; 1 in silence,
+// and over 2 for a block holding a hit after silence.
+TEST (Pipeline, LargestBoostIsTheLargestRatioOfOutputToInputInTheBlock)
+{
+    corvane::SignalPath path;
+    path.prepare (44100.0, 512);
+    const auto material = corvane::signals::hitsOverBed (1, 44100, 44100.0);
+    std::vector<float> block (512);
+    float* channels[] = { block.data() };
+
+    std::fill (block.begin(), block.end(), 0.0f);
+    path.process (channels, 1, 1, 512);
+    EXPECT_EQ (path.largestBoost(), 1.0f) << "silence";
+
+    float largestOfAll = 1.0f;
+    for (int start = 0; start + 512 <= material.getNumSamples(); start += 512)
+    {
+        std::copy_n (material.getReadPointer (0, start), 512, block.begin());
+        path.process (channels, 1, 1, 512);
+
+        float ratio = 1.0f;
+        for (int i = 0; i < 512; ++i)
+        {
+            const float in = material.getSample (0, start + i);
+            if (std::abs (in) > 1.0e-6f)
+                ratio = std::max (ratio, block[static_cast<size_t> (i)] / in);
+        }
+
+        EXPECT_NEAR (path.largestBoost(), ratio, 1.0e-4f * ratio) << "block at " << start;
+        largestOfAll = std::max (largestOfAll, path.largestBoost());
+    }
+    EXPECT_GT (largestOfAll, 2.0f);
+}
