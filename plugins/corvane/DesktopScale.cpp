@@ -12,11 +12,11 @@ namespace corvane
 {
 bool isUsableScale (float scale) noexcept { return std::isfinite (scale) && scale >= 0.5f && scale <= 8.0f; }
 
+#if JUCE_LINUX || JUCE_BSD
 namespace
 {
 std::optional<float> usable (float scale) { return isUsableScale (scale) ? std::optional<float> (scale) : std::nullopt; }
 
-#if JUCE_LINUX || JUCE_BSD
 // GTK's window scale from its settings daemon (what GNOME's scaling sets).
 std::optional<float> gdkWindowScalingFactor()
 {
@@ -60,8 +60,8 @@ std::optional<float> xftDpiScale()
 
     return std::nullopt;
 }
-#endif
 } // namespace
+#endif
 
 std::optional<float> desktopScale()
 {
