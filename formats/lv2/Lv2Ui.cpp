@@ -115,11 +115,9 @@ private:
 class ScaledWindow : public juce::Component
 {
 public:
-    explicit ScaledWindow (juce::AudioProcessorEditor& editorIn) : editor (editorIn)
-    {
-        setOpaque (true);
-        addAndMakeVisible (editor);
-    }
+    // Not opaque, as the editor is not: the window system gets the editor's pixels
+    // as it did when the editor was the window.
+    explicit ScaledWindow (juce::AudioProcessorEditor& editorIn) : editor (editorIn) { addAndMakeVisible (editor); }
 
     void setScale (float scale) { editor.setScaleFactor (scale); }
 
