@@ -8,6 +8,21 @@
 // read back as a person sees it (ImageMagick's import).
 namespace hosting
 {
+// The host carries values between the UI and the plug-in inside the processing
+// call, as it would while playing: blocks of silence run while the loop runs.
+inline void play (juce::AudioProcessor& plugin, int milliseconds)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+    {
+        silence.clear();
+        plugin.processBlock (silence, midi);
+        runMessageLoop (20);
+    }
+}
+
 inline bool runTool (const juce::StringArray& command)
 {
     juce::ChildProcess process;

@@ -31,21 +31,6 @@ class HostedEditorAtScale : public HostedFormatTest<ScaleCase>
 {
 };
 
-// The host carries the LV2 UI's values inside the processing call: blocks of
-// silence run while the loop runs, as they would while playing.
-void play (juce::AudioProcessor& plugin, int milliseconds)
-{
-    juce::AudioBuffer<float> silence (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
-    {
-        silence.clear();
-        plugin.processBlock (silence, midi);
-        runMessageLoop (20);
-    }
-}
-
 TEST_P (HostedEditorAtScale, TheHostsWindowGrowsByTheScaleAndTheSkinFillsIt)
 {
     const auto [format, scale] = GetParam();

@@ -14,20 +14,6 @@ using namespace hosting;
 
 namespace
 {
-// The host carries values between the UI and the plug-in inside the processing
-// call, as it would while playing: blocks of silence run while the loop runs.
-void play (juce::AudioProcessor& plugin, int milliseconds)
-{
-    juce::AudioBuffer<float> silence (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
-    {
-        silence.clear();
-        plugin.processBlock (silence, midi);
-        runMessageLoop (20);
-    }
-}
 
 void pointer (juce::AudioProcessor& plugin, const juce::StringArray& actions)
 {

@@ -9,29 +9,16 @@
 set -uo pipefail
 [ -z "${CORVANE_TRACE:-}" ] || set -x
 bundle=$(realpath "$1") uri=$2 skin=$(realpath "$3")
+. "$(dirname "$0")/screen-helpers.sh"
 
 scratch=$(mktemp -d)
 pids=()
-# jackd is given time to leave: one killed outright keeps its place in JACK's table
-# of servers, which holds few, and later servers find no room.
 finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for _ in $(seq 1 50); do
-    alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ "$alive" = 0 ] && break
-    sleep 0.1
-  done
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  stop_all "${pids[@]}"
   rm -rf "$scratch"
 }
 trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- jalv:"
-  tail -n 20 "$scratch/jalv.log" 2>/dev/null
-  exit 1
-}
+fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
 
 export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-scale-$$" LV2_PATH GDK_SCALE=2 LC_ALL=C.UTF-8
 LV2_PATH=$(dirname "$bundle")
@@ -69,13 +56,7 @@ regions=("660x800+0+0" "940x280+660+0" "1600x60+0+740")
 differing=""
 for _ in $(seq 1 40); do
   import -window "$editor" "$scratch/editor.png" 2>/dev/null
-  differing=""
-  for region in "${regions[@]}"; do
-    convert "$scratch/editor.png" -crop "$region" +repage "$scratch/shown.png"
-    convert "$skin" -crop "$region" +repage -alpha off "$scratch/expected.png"
-    count=$(compare -metric AE "$scratch/shown.png" "$scratch/expected.png" null: 2>&1)
-    [ "$count" = "0" ] || differing+=" $region: $count pixels"
-  done
+  differing=$(differing_regions "$scratch/editor.png" "$skin" "$scratch" "${regions[@]}")
   [ -z "$differing" ] && break
   sleep 0.25
 done

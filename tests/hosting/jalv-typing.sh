@@ -11,22 +11,16 @@ set -uo pipefail
 bundle=$(realpath "$1") uri=$2
 here=$(dirname "$(realpath "$0")")
 layout="$here/../../plugins/corvane/EditorLayout.h"
+. "$here/screen-helpers.sh"
 
 scratch=$(mktemp -d)
 pids=()
 finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  sleep 0.5
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  stop_all "${pids[@]}"
   rm -rf "$scratch"
 }
 trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- jalv:"
-  tail -n 20 "$scratch/jalv.log" 2>/dev/null
-  exit 1
-}
+fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
 
 # Positions from the editor's own layout: "x y" of a box's or a disc's centre.
 box_centre() { sed -nE "s/.*Box $1\{ ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+) \}.*/\1 \2 \3 \4/p" "$layout" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }'; }

@@ -6,6 +6,7 @@
 # Usage: standalone-scale.sh APP WINDOW_NAME SKIN_PNG
 set -uo pipefail
 app=$1 name=$2 skin=$(realpath "$3")
+. "$(dirname "$0")/screen-helpers.sh"
 
 work=$(mktemp -d)
 pid=""
@@ -14,25 +15,13 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- app output:"
-  tail -n 20 "$work/app.log" 2>/dev/null
-  exit 1
-}
+fail() { fail_showing "$work/app.log" "app output" "$*"; }
 
 export HOME="$work" GDK_SCALE=2 # the app writes its settings file under HOME
 "$app" >"$work/app.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-  kill -0 "$pid" 2>/dev/null || fail "the app exited before showing its window"
-  window=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named $name appeared"
+window=$(wait_for_window "$name" "$pid" 75) || fail "no window named $name appeared (or the app exited first)"
 
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 # The editor fills the window but for its border, the same on every side.
@@ -44,13 +33,7 @@ differing=""
 for _ in $(seq 1 40); do
   import -window "$window" "$work/window.png" 2>/dev/null
   convert "$work/window.png" -crop "1600x800+$border+$((height - 800 - border))" +repage "$work/editor.png"
-  differing=""
-  for region in "${regions[@]}"; do
-    convert "$work/editor.png" -crop "$region" +repage "$work/shown.png"
-    convert "$skin" -crop "$region" +repage -alpha off "$work/expected.png"
-    count=$(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1)
-    [ "$count" = "0" ] || differing+=" $region: $count pixels"
-  done
+  differing=$(differing_regions "$work/editor.png" "$skin" "$work" "${regions[@]}")
   [ -z "$differing" ] && break
   sleep 0.25
 done

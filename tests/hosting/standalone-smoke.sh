@@ -5,6 +5,7 @@
 # Usage: standalone-smoke.sh <app> <X11 session helper> <window name>
 set -u
 app=$1 session=$2 name=$3
+. "$(dirname "$0")/screen-helpers.sh"
 
 work=$(mktemp -d)
 pid="" holder=""
@@ -33,14 +34,7 @@ export HOME="$work" # the app writes its settings file under HOME
 "$app" >"$work/app.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-  kill -0 "$pid" 2>/dev/null || fail "the app exited before showing its window"
-  window=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no visible window named '$name' within 30 s"
+window=$(wait_for_window "$name" "$pid" 150) || fail "no visible window named '$name' within 30 s (or the app exited first)"
 xwininfo -id "$window" | grep -q "Map State: IsViewable" || fail "window $window is not viewable"
 echo "window $window: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
 
