@@ -4,7 +4,8 @@
 #      toolchain's emulator;
 #   2. the Windows renderer against the Linux one on the demo loop;
 #   3. the shipped binaries: static runtime, version resource;
-#   4. the installer: silent install, the installed plug-in hosted, silent uninstall.
+#   4. the installer: silent install, the installed plug-in hosted, silent uninstall;
+#   5. the Standalone app on a desktop scaled by 2.
 #   cross/windows/test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [RENDER FLAGS...]
 # Expects `make windows` and the Linux renderer and demo-loop tool to be built.
 set -euo pipefail
@@ -46,3 +47,13 @@ echo "== Installer: silent install, hosted, silent uninstall"
 "$root/tests/windows/installer-roundtrip.sh" "$prefix" \
   "$out/dist/$(define PRODUCT)-$(define VERSION)-win64-setup.exe" \
   "$build/tests/windows/windows_hosting_tests.exe" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)"
+
+echo "== Standalone app at 192 dpi (a desktop scaled by 2)"
+# A prefix of its own, so the setting reaches no other test; Wine reads it as it starts.
+scaled=$out/wine-scaled
+"$root/cross/windows/wine-run.sh" "$scaled" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+WINEPREFIX=$scaled wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 2048x1280x24" "$root/tests/hosting/standalone-scale.sh" "$(define PRODUCT)" \
+  "$root/plugins/corvane/CorvaneSkin.png" "$root/cross/windows/wine-run.sh" "$scaled" \
+  "$build/plugins/corvane/$(define PRODUCT)_artefacts/Release/Standalone/$(define PRODUCT).exe"
+WINEPREFIX=$scaled wineserver -k 2>/dev/null || true

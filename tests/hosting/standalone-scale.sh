@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The Standalone app on a desktop scaled by 2 (GDK_SCALE=2): its window is the
-# editor's 1600 pixels wide (and a border), and the editor, at the bottom of it, shows the skin pixel for pixel
-# in the regions without controls (the picture on the left, the title band).
-# Runs on the current display, which must be larger than 1600 x 1000.
-# Usage: standalone-scale.sh APP WINDOW_NAME SKIN_PNG
+# The Standalone app on a desktop scaled by 2 (GDK_SCALE=2 on Linux; the Windows
+# app under Wine in a prefix set to 192 dpi): its window is the editor's 1600
+# pixels wide (and a border), and the editor, at the bottom of it, shows the skin
+# pixel for pixel in the regions without controls (the picture on the left, the
+# title band). Runs on the current display, which must be larger than 1600 x 1000.
+# Usage: standalone-scale.sh WINDOW_NAME SKIN_PNG APP [ARGUMENTS...]
 set -uo pipefail
-app=$1 name=$2 skin=$(realpath "$3")
+name=$1 skin=$(realpath "$2")
+shift 2
 . "$(dirname "$0")/screen-helpers.sh"
 
 work=$(mktemp -d)
@@ -18,10 +20,10 @@ trap finish EXIT
 fail() { fail_showing "$work/app.log" "app output" "$*"; }
 
 export HOME="$work" GDK_SCALE=2 # the app writes its settings file under HOME
-"$app" >"$work/app.log" 2>&1 &
+"$@" >"$work/app.log" 2>&1 &
 pid=$!
 
-window=$(wait_for_window "$name" "$pid" 75) || fail "no window named $name appeared (or the app exited first)"
+window=$(wait_for_window "$name" "$pid" 150) || fail "no window named $name appeared (or the app exited first)"
 
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 # The editor fills the window but for its border, the same on every side.
@@ -38,4 +40,4 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 [ -z "$differing" ] || fail "the editor differs from the skin in$differing"
-echo "PASS: at GDK_SCALE=2 the app's editor is 1600 wide and shows the skin pixel for pixel"
+echo "PASS: on a desktop scaled by 2 the app's editor is 1600 wide and shows the skin pixel for pixel"
