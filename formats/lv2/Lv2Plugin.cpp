@@ -159,7 +159,9 @@ public:
         else
             processor.processBlockBypassed (audio, midi);
 
-        traceGain (active ? processor.getSignalPath().largestBoost() : 1.0f, numSamples);
+        // Only a host with the inline display pays the pass over the block's gains.
+        if (queueDraw != nullptr)
+            traceGain (active ? processor.getSignalPath().largestBoost() : 1.0f, numSamples);
     }
 
     // The host's GUI thread: the inline display's picture of the gain trace.
@@ -232,7 +234,7 @@ private:
         const bool moved = trace.add (gain, numSamples);
         sinceLastDraw += numSamples;
 
-        if (moved && queueDraw != nullptr && static_cast<double> (sinceLastDraw) >= sampleRate / maximumDrawsPerSecond)
+        if (moved && static_cast<double> (sinceLastDraw) >= sampleRate / maximumDrawsPerSecond)
         {
             sinceLastDraw = 0;
             queueDraw->queueDraw (queueDraw->handle);
