@@ -155,10 +155,11 @@ public:
         // A host that names no scale (jalv's GTK build, for one) has scaled its own
         // windows by the desktop's, and measures an embedded window in its scaled
         // pixels: it is told the window's size in those, and is given the window at
-        // that size first, since it takes the size it finds as the one to make room for.
+        // that size first, since it takes the size it finds as the one to make room
+        // for. So is a GTK host that names the scale GTK draws at (jalv 1.6.8).
         const auto hostScale = scaleOption.findIn (host.options);
         scale = hostScale.value_or (desktopScale().value_or (1.0f));
-        hostPixel = hostScale.has_value() ? 1.0f : scale;
+        hostPixel = !hostScale.has_value() || hostScale == gtkWindowScale() ? scale : 1.0f;
         window->setScale (scale);
 
         if (hostPixel != 1.0f)
@@ -170,6 +171,7 @@ public:
         // its scaled pixels: it would take a fixed size as one in those.
         window->addToDesktop (hostPixel != 1.0f ? juce::ComponentPeer::windowIsResizable : 0, host.parent);
         window->setVisible (true);
+        hintHostSize();
         askHostForSize();
     }
 
@@ -248,7 +250,25 @@ public:
         // pixels sets it to its own idea of the size, and a host may size the window
         // to what it was while a change of scale is on its way.
         if (window->getWidth() != window->scaledSize().x || window->getHeight() != window->scaledSize().y)
+        {
             window->fitEditor();
+            hintHostSize();
+        }
+        else if (hostPixel != 1.0f && keepWindowSize (window->getWindowHandle(), windowPixels().x, windowPixels().y))
+        {
+            // Such a host sizes the window to the room it made, in its pixels.
+            window->repaint();
+        }
+
+        // A host may leave the room it made too small (the framework's own LV2 host
+        // from 8.0, now and then, when the size came while it made the UI): asked
+        // again, by way of another size, as a repeated size may be taken for no change.
+        if (idlesSinceShown < 3 && ++idlesSinceShown == 3 && host.resize != nullptr &&
+            parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y))
+        {
+            host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
+            askHostForSize();
+        }
 
         return 0;
     }
@@ -259,6 +279,22 @@ private:
     {
         const auto size = window->scaledSize().toFloat() / hostPixel;
         return { juce::roundToInt (size.x), juce::roundToInt (size.y) };
+    }
+
+    // The window's size in the screen's pixels.
+    juce::Point<int> windowPixels() const
+    {
+        const auto scaleOfPeer = window->getPeer() != nullptr ? window->getPeer()->getPlatformScaleFactor() : 1.0;
+        return { juce::roundToInt (window->getWidth() * scaleOfPeer), juce::roundToInt (window->getHeight() * scaleOfPeer) };
+    }
+
+    // The framework's size hints name the window's pixels; a host that measures in
+    // its scaled pixels reads them as those (suil 0.10.22's GTK 3 embedding) and
+    // would make room for twice the window at 2.
+    void hintHostSize()
+    {
+        if (hostPixel != 1.0f)
+            hintEmbeddedSize (window->getWindowHandle(), hostSize().x, hostSize().y);
     }
 
     void askHostForSize()
@@ -314,6 +350,7 @@ private:
     const HostUi host;
     const ScaleOption scaleOption;
     float scale = 1.0f, hostPixel = 1.0f;
+    int idlesSinceShown = 0;
     bool followingHost = false;
 };
 
