@@ -262,12 +262,17 @@ public:
 
         // A host may leave the room it made too small (the framework's own LV2 host
         // from 8.0, now and then, when the size came while it made the UI): asked
-        // again, by way of another size, as a repeated size may be taken for no change.
-        if (idlesSinceShown < 3 && ++idlesSinceShown == 3 && host.resize != nullptr &&
-            parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y))
+        // again in its first two seconds, by way of another size on one idle call and
+        // the size on the next, as a repeated size is taken for no change.
+        if (idlesSinceShown < 60 && host.resize != nullptr)
         {
-            host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
-            askHostForSize();
+            if (++idlesSinceShown % 10 == 4 && roomAskedAgain)
+                askHostForSize();
+
+            roomAskedAgain = idlesSinceShown % 10 == 3 && parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
+
+            if (roomAskedAgain)
+                host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
         }
 
         return 0;
@@ -351,6 +356,7 @@ private:
     const ScaleOption scaleOption;
     float scale = 1.0f, hostPixel = 1.0f;
     int idlesSinceShown = 0;
+    bool roomAskedAgain = false;
     bool followingHost = false;
 };
 
