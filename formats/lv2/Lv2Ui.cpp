@@ -260,16 +260,18 @@ public:
             window->repaint();
         }
 
-        // A host may leave the room it made too small (the framework's own LV2 host
-        // from 8.0, now and then, when the size came while it made the UI): asked
-        // again in its first two seconds, by way of another size on one idle call and
-        // the size on the next, as a repeated size is taken for no change.
-        if (idlesSinceShown < 60 && host.resize != nullptr)
+        // A host may leave the room it made too small for good (the framework's own
+        // LV2 host from 8.0, now and then, when the size came while it made the UI).
+        // Where the room is smaller, checked every 15 idle calls (half a second) for
+        // the first 150, the size is asked for again, by way of another size on one
+        // idle call and the size on the next, as a repeated size is taken for no change.
+        if (idlesSinceShown <= 150 && host.resize != nullptr)
         {
-            if (++idlesSinceShown % 10 == 4 && roomAskedAgain)
+            if (roomAskedAgain)
                 askHostForSize();
 
-            roomAskedAgain = idlesSinceShown % 10 == 3 && parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
+            roomAskedAgain =
+                ++idlesSinceShown % 15 == 0 && parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
 
             if (roomAskedAgain)
                 host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
