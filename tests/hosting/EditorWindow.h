@@ -1,6 +1,8 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "MessageLoop.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 

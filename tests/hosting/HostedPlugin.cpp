@@ -174,6 +174,4 @@ Difference firstDifference (const juce::AudioBuffer<float>& expected, const juce
 
     return {};
 }
-
-void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 } // namespace hosting

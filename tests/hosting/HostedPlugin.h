@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -66,7 +68,4 @@ struct Difference
     float expected = 0.0f, actual = 0.0f;
 };
 Difference firstDifference (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
-
-// Pumps the message loop for a while, so that timers and async updates run.
-void runMessageLoop (int milliseconds);
 } // namespace hosting

@@ -3,9 +3,8 @@
 // options interface), read back from the screen: the host's window grows by the
 // scale and the skin fills it as the skin resampled to that size, pixel for pixel
 // at 2. Needs a display larger than 1600 × 800 (its own Xvfb, see CMakeLists.txt).
-#include "EditorWindow.h"
+#include "EditorAtScale.h"
 #include "HostedFormatTest.h"
-#include "support/SkinComparison.h"
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
@@ -41,36 +40,11 @@ TEST_P (HostedEditorAtScale, TheHostsWindowGrowsByTheScaleAndTheSkinFillsIt)
     ASSERT_NE (plugin, nullptr) << error;
     ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), 44100.0, 512));
 
-    const EditorWindow window (*plugin);
-    auto* editor = window.get();
-    ASSERT_NE (editor, nullptr);
-    play (*plugin, 300);
-    editor->setScaleFactor (scale);
-    play (*plugin, 800);
-
-    const int width = juce::roundToInt (800.0f * scale), height = juce::roundToInt (400.0f * scale);
-    EXPECT_EQ (editor->getWidth(), width);
-    EXPECT_EQ (editor->getHeight(), height);
-
-    // The plug-in's window paints in its own time (the LV2 UI's in the host's idle
-    // calls): the screen is read until it shows the skin, for a few seconds at most.
     const bool whole = scale == 1.0f || scale == 2.0f;
-    testsupport::SkinMatch match;
-
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        const auto screen = screenImage ({ editor->getScreenX(), editor->getScreenY(), width, height });
-        ASSERT_TRUE (screen.isValid()) << "the display is too small for the window";
-        match = testsupport::compareWithSkin (screen, scale, whole ? 0 : 64);
-
-        if (match.off == 0)
-            break;
-
-        play (*plugin, 250);
-    }
-
-    EXPECT_EQ (match.off, 0) << match;
-    EXPECT_LT (match.meanError, whole ? 0.01 : 1.0) << match;
+    const auto match = showEditorAtScale (*plugin, scale, whole ? 0 : 64);
+    ASSERT_TRUE (match.has_value());
+    EXPECT_EQ (match->off, 0) << *match;
+    EXPECT_LT (match->meanError, whole ? 0.01 : 1.0) << *match;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditorAtScale,
