@@ -1,10 +1,9 @@
-// The Windows VST3 as a Windows host meets it: the framework's VST3 host, cross-built
-// like the plug-in, loads the DLL inside the bundle (JUCE 7.0.5 on Windows loads a
-// VST3 by that file, not by the bundle folder) and must see the in-process
-// processor of the same build: name, parameters, layouts, saved state, and output
-// bit for bit.
+// The Windows VST3, loaded as a Windows host loads it (WindowsVst3.h), against the
+// in-process processor of the same build: name, parameters, layouts, saved state,
+// and output bit for bit.
 #include "CorvaneIdentity.h"
 #include "DrumSignals.h"
+#include "WindowsVst3.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,51 +14,7 @@
 
 namespace
 {
-// The file hosts load: CORVANE_VST3 when set (an installed copy), else the build's.
-juce::File vst3File()
-{
-    if (const auto* chosen = std::getenv ("CORVANE_VST3"); chosen != nullptr && *chosen != 0)
-        return juce::File (chosen);
-    return juce::File (CORVANE_VST3_BUNDLE)
-        .getChildFile ("Contents/x86_64-win")
-        .getChildFile (juce::String (corvane::identity::productName) + ".vst3");
-}
-
-struct Host
-{
-    juce::VST3PluginFormat format;
-
-    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, vst3File().getFullPathName());
-        EXPECT_EQ (found.size(), 1) << vst3File().getFullPathName();
-        if (found.size() != 1)
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-};
-
-juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
-
-bool prepare (juce::AudioProcessor& processor, const juce::AudioChannelSet& set, double sampleRate, int blockSize)
-{
-    if (!processor.setBusesLayout (layoutOf (set, set)))
-        return false;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    return true;
-}
+using namespace windowshost;
 
 // Runs input through processor in blocks; before block `changeAt`, change() runs.
 juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize, int changeAt,
