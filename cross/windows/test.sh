@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests, under Wine in the build's own prefix:
-#   1. the cross-built GoogleTest suites and the hosting test, through ctest and the
-#      toolchain's emulator;
+#   1. the cross-built GoogleTest suites and the hosting tests, through ctest and the
+#      toolchain's emulator (the editor at a host's content scale on an Xvfb of its
+#      own, in a prefix of its own: tests/windows/CMakeLists.txt);
 #   2. the Windows renderer against the Linux one on the demo loop;
 #   3. the shipped binaries: static runtime, version resource;
 #   4. the installer: silent install, the installed plug-in hosted, silent uninstall;
@@ -18,7 +19,7 @@ build=$out/corvane
 prefix=$out/wine
 
 "$root/cross/windows/build.sh" "$out" dsp_tests processor_thread_tests processor_tests state_thread_tests \
-  render_tests preset_files_tests windows_hosting_tests
+  render_tests preset_files_tests windows_hosting_tests windows_scale_tests
 
 # One persistent server for every run spares each Wine start about 3 s; it is
 # ended on the way out, so it cannot outlive the build folder.

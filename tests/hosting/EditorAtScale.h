@@ -12,7 +12,8 @@ namespace hosting
 // Opens plugin's editor in an EditorWindow and asks for `scale` as a host does
 // (AudioProcessorEditor::setScaleFactor, which the framework's VST3 host passes on as
 // the view's content scale): the host's window must grow to 800 × 400 times the
-// scale. The screen is then read until the editor shows the skin within `tolerance`,
+// scale. The screen is then read (on Windows after the window was exposed again, see
+// EditorWindow::exposeAgain) until the editor shows the skin within `tolerance`,
 // for a few seconds at most, since the plug-in's window paints in its own time (the
 // LV2 UI's in the host's idle calls). Returns the last comparison; nothing, with
 // the failure recorded, where there was no editor or the display is too small.
@@ -30,6 +31,7 @@ inline std::optional<testsupport::SkinMatch> showEditorAtScale (juce::AudioProce
     play (plugin, 300);
     editor->setScaleFactor (scale);
     play (plugin, 800);
+    window.exposeAgain();
 
     const int width = juce::roundToInt (800.0f * scale), height = juce::roundToInt (400.0f * scale);
     EXPECT_EQ (editor->getWidth(), width);

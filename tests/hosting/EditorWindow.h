@@ -6,8 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 // A hosted plug-in's editor in a host window on the test display, and the screen
-// read back as a person sees it (ImageMagick's import).
+// read back as a person sees it (ImageMagick's import; on Windows, GDI's screen,
+// which under Wine is the X display).
 namespace hosting
 {
 // The host carries values between the UI and the plug-in inside the processing
@@ -31,7 +42,55 @@ inline bool runTool (const juce::StringArray& command)
     return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
 
-// The screen's pixels in a rectangle, as raw RGB.
+// The screen's pixels in a rectangle, as raw RGB; empty where the rectangle is not
+// all on the screen.
+#if JUCE_WINDOWS
+inline juce::MemoryBlock screenPixels (juce::Rectangle<int> area)
+{
+    const juce::Rectangle<int> screenArea (GetSystemMetrics (SM_XVIRTUALSCREEN), GetSystemMetrics (SM_YVIRTUALSCREEN),
+                                           GetSystemMetrics (SM_CXVIRTUALSCREEN), GetSystemMetrics (SM_CYVIRTUALSCREEN));
+    if (!screenArea.contains (area))
+        return {};
+
+    const int width = area.getWidth(), height = area.getHeight();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // the top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    auto* const screen = GetDC (nullptr);
+    auto* const copy = CreateCompatibleDC (screen);
+    void* bits = nullptr;
+    auto* const bitmap = CreateDIBSection (screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* const previous = SelectObject (copy, bitmap);
+    juce::MemoryBlock data;
+
+    if (bitmap != nullptr && BitBlt (copy, 0, 0, width, height, screen, area.getX(), area.getY(), SRCCOPY))
+    {
+        GdiFlush();
+        data.setSize (static_cast<size_t> (width * height * 3));
+        auto* rgb = static_cast<juce::uint8*> (data.getData());
+        const auto* bgrx = static_cast<const juce::uint8*> (bits);
+
+        for (int i = 0; i < width * height; ++i, rgb += 3, bgrx += 4)
+        {
+            rgb[0] = bgrx[2];
+            rgb[1] = bgrx[1];
+            rgb[2] = bgrx[0];
+        }
+    }
+
+    SelectObject (copy, previous);
+    DeleteObject (bitmap);
+    DeleteDC (copy);
+    ReleaseDC (nullptr, screen);
+    EXPECT_FALSE (data.isEmpty()) << "GDI could not read the screen";
+    return data;
+}
+#else
 inline juce::MemoryBlock screenPixels (juce::Rectangle<int> area)
 {
     const juce::TemporaryFile file (".rgb");
@@ -42,6 +101,7 @@ inline juce::MemoryBlock screenPixels (juce::Rectangle<int> area)
     file.getFile().loadFileAsData (data);
     return data;
 }
+#endif
 
 // The same as an image; empty where the screen gave less than the rectangle.
 inline juce::Image screenImage (juce::Rectangle<int> area)
@@ -88,6 +148,19 @@ public:
     }
 
     juce::AudioProcessorEditor* get() const { return editor.get(); }
+
+    // On Windows, has the window system paint the host's window and every window in
+    // it again, as it does for a window uncovered. Under Wine 8.0 only what Windows
+    // itself invalidates is ever painted: the framework (7.0.5) sends a window's own
+    // repaints on the display's vertical blanks, which it waits for through DXGI's
+    // WaitForVBlank, a stub there. Elsewhere nothing: the editor's own repaints must do.
+    void exposeAgain() const
+    {
+#if JUCE_WINDOWS
+        if (auto* peer = window.getPeer())
+            RedrawWindow (static_cast<HWND> (peer->getNativeHandle()), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+#endif
+    }
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
