@@ -5,6 +5,7 @@
 // them), and the host's port values move the editor. It draws the editor at the
 // host's ui:scaleFactor, else at the desktop's scale.
 #include "DesktopScale.h"
+#include "Lv2Embedding.h"
 #include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
@@ -254,7 +255,7 @@ public:
             window->fitEditor();
             hintHostSize();
         }
-        else if (hostPixel != 1.0f && keepWindowSize (window->getWindowHandle(), windowPixels().x, windowPixels().y))
+        else if (hostPixel != 1.0f && lv2::keepWindowSize (window->getWindowHandle(), windowPixels().x, windowPixels().y))
         {
             // Such a host sizes the window to the room it made, in its pixels.
             window->repaint();
@@ -271,7 +272,7 @@ public:
                 askHostForSize();
 
             roomAskedAgain =
-                ++idlesSinceShown % 15 == 0 && parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
+                ++idlesSinceShown % 15 == 0 && lv2::parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
 
             if (roomAskedAgain)
                 host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
@@ -301,7 +302,7 @@ private:
     void hintHostSize()
     {
         if (hostPixel != 1.0f)
-            hintEmbeddedSize (window->getWindowHandle(), hostSize().x, hostSize().y);
+            lv2::hintEmbeddedSize (window->getWindowHandle(), hostSize().x, hostSize().y);
     }
 
     void askHostForSize()

@@ -1,0 +1,19 @@
+#pragma once
+
+// What an LV2 UI embedded in a host's X11 window does beyond the framework: hosts
+// that measure in their own scaled pixels, and hosts that lose track of its size.
+namespace corvane::lv2
+{
+// Names the size a host that embeds the window should make room for, in the
+// host's pixels, where GTK's embedding looks for it (the window's size hints).
+void hintEmbeddedSize (void* nativeWindow, int width, int height);
+
+// Gives the window the size in pixels it should have, where a host sized it behind
+// the framework's back (GTK's embedding sizes it by the room, in its scaled pixels).
+// True where it had to.
+bool keepWindowSize (void* nativeWindow, int width, int height);
+
+// Whether the window the host gave as the parent is smaller than this size in
+// pixels (false where it cannot be told).
+bool parentSmallerThan (void* nativeWindow, int width, int height);
+} // namespace corvane::lv2
