@@ -1,7 +1,6 @@
 #include "Measure.h"
 
 #include "CorvaneEngine.h"
-#include "DrumVoices.h"
 #include "Tones.h"
 
 #include <algorithm>
@@ -99,21 +98,7 @@ float peakDb (const std::vector<float>& signal)
 
 const char* drumName (Drum drum) { return drum == Drum::kick ? "kick" : "snare"; }
 
-std::vector<float> drumHit (Drum drum, float peakDbfs)
-{
-    const double seconds = drum == Drum::kick ? signals::kickSeconds : signals::snareSeconds;
-    juce::AudioBuffer<float> hit (1, static_cast<int> (std::round ((seconds + 0.1) * sampleRate)));
-    hit.clear();
-    signals::Noise noise;
-
-    if (drum == Drum::kick)
-        signals::addKick (hit, sampleRate, 0.0, noise);
-    else
-        signals::addSnare (hit, sampleRate, 0.0, noise);
-
-    hit.applyGain (juce::Decibels::decibelsToGain (peakDbfs) / hit.getMagnitude (0, hit.getNumSamples()));
-    return { hit.getReadPointer (0), hit.getReadPointer (0) + hit.getNumSamples() };
-}
+std::vector<float> drumHit (Drum drum, float peakDbfs) { return signals::drumHit (drum, peakDbfs, sampleRate); }
 
 SineResult compareSine (const std::vector<float>& input, const std::vector<float>& output, double frequency, int first)
 {

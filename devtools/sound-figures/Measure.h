@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrumTakes.h"
 #include "Parameters.h"
 
 #include <juce_core/juce_core.h>
@@ -40,13 +41,9 @@ std::vector<float> boostDb (const std::vector<float>& input, const std::vector<f
 
 float peakDb (const std::vector<float>& signal);
 
-// A kick or a snare alone, mono, scaled so that its peak sits at peakDbfs, and
-// 0.1 s of silence after it.
-enum class Drum
-{
-    kick,
-    snare
-};
+// A kick or a snare alone at this rate (lib/signals), mono, scaled so that its peak
+// sits at peakDbfs, and 0.1 s of silence after it.
+using signals::Drum;
 const char* drumName (Drum drum);
 std::vector<float> drumHit (Drum drum, float peakDbfs);
 
