@@ -14,4 +14,13 @@ struct ParameterInfo
     const char* unit; // as the editor and the tools show it after a value
     const char* help; // what the control does, for screen readers and tooltips
 };
+
+// A value of a parameter with a name of its own: a switch's positions, a filter's
+// "Off". Hosts list them (LV2 scale points) and the editor and the tools show and
+// accept the name in place of the number.
+struct ValueLabel
+{
+    float value;
+    const char* label;
+};
 } // namespace corvane
