@@ -8,8 +8,9 @@
 // differ). x = 2^e · m with m in [√½, √2); log2 m = 2/ln 2 · atanh t with
 // t = (m − 1)/(m + 1), |t| < 0.1716, from the odd series up to t^7. The series'
 // remainder is below 4.2e-8 and the float arithmetic adds a few more ulps of the
-// result; tests/studio/Log2Tests.cpp holds it within 2.5e-7 of the library's log2
-// over every mantissa. Only for positive normal floats (callers clamp first).
+// result; tests/studio/Log2Tests.cpp holds it within 2.5e-7 (plus half a step of
+// the float result) of the library's log2 over every mantissa. Only for positive
+// normal floats (callers clamp first).
 //
 // The build keeps multiplications and additions apart (-ffp-contract=off).
 namespace corvane::studio

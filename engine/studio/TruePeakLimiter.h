@@ -26,9 +26,9 @@ public:
     static constexpr int maxChannels = 2;
     static constexpr double lookAheadMs = 1.5;
     static constexpr double releaseMs = 60.0;
-    // The estimate is held a little under the ceiling, for what a longer interpolator
-    // (a meter's) still finds between the samples.
-    static constexpr double marginDb = 0.05;
+    // The estimate is held a little under the ceiling: a gain that still falls
+    // towards a deeper peak nearby lets a little more through between the samples.
+    static constexpr double marginDb = 0.1;
 
     // Allocates; not on the audio thread.
     void prepare (double sampleRate, int maximumBlock);
