@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +14,9 @@
 // the float result) of the library's log2 over every mantissa. Only for positive
 // normal floats (callers clamp first).
 //
-// The build keeps multiplications and additions apart (-ffp-contract=off).
+// The four-lane version does the same operations lane by lane, with the same bits
+// (the tests compare the two). The build keeps multiplications and additions apart
+// (-ffp-contract=off).
 namespace corvane::studio
 {
 namespace log2Detail
@@ -33,14 +37,36 @@ inline float log2Of (float x) noexcept
     float m;
     std::memcpy (&m, &mantissaBits, sizeof (m));
 
-    // m in [1, 2) becomes m/2 in [√½, 1) above √2: halving is exact.
+    // m in [1, 2) becomes m/2 in [√½, 1) above √2: halving is exact. Both sides are
+    // worked out and one is picked, so that loops over many values can be vectorised.
     const bool upper = m >= sqrtTwo;
-    m = upper ? m * 0.5f : m;
-    exponent = upper ? exponent + 1.0f : exponent;
+    const float half = m * 0.5f, nextExponent = exponent + 1.0f;
+    m = upper ? half : m;
+    exponent = upper ? nextExponent : exponent;
 
     const float t = (m - 1.0f) / (m + 1.0f);
     const float t2 = t * t;
     const float series = t * (c1 + t2 * (c3 + t2 * (c5 + t2 * c7)));
+    return exponent + series;
+}
+
+inline lanes::Floats log2Of (lanes::Floats x) noexcept
+{
+    using namespace log2Detail;
+    using namespace lanes;
+
+    const Ints bits = bitsOf (x);
+    Floats exponent = __builtin_convertvector(((bits >> 23) & 0xff) - 127, Floats);
+    Floats m = floatsOf ((bits & 0x7fffff) | 0x3f800000);
+
+    const Ints upper = m >= broadcast (sqrtTwo);
+    const Floats half = m * 0.5f, nextExponent = exponent + 1.0f;
+    m = select (upper, half, m);
+    exponent = select (upper, nextExponent, exponent);
+
+    const Floats t = (m - 1.0f) / (m + 1.0f);
+    const Floats t2 = t * t;
+    const Floats series = t * (c1 + t2 * (c3 + t2 * (c5 + t2 * c7)));
     return exponent + series;
 }
 } // namespace corvane::studio

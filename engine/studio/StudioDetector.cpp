@@ -1,5 +1,6 @@
 // The detector: the filters, the three envelopes of each detector channel, and
 // their ratios turned into each sample's gain.
+#include "Lanes.h"
 #include "Log2.h"
 #include "ShapingKernels.h"
 #include "StudioSignalPath.h"
@@ -38,64 +39,90 @@ struct Run
     FilterCoefficients highPassCoefficients, lowPassCoefficients;
     float peakFall, risingAttack, holdingRelease;
     int holdSamples;
+    bool keepFiltered; // for Listen
 };
+
+// The filters of both channels go in the lanes of one vector (lanes 2 and 3 idle),
+// each lane the scalar filter's arithmetic.
+lanes::Floats pack (float first, float second) noexcept { return lanes::Floats{ first, second, 0.0f, 0.0f }; }
+
+lanes::Floats pack (const FilterState* states, float FilterState::*member) noexcept { return pack (states[0].*member, states[1].*member); }
+
+void unpack (const FilterStateOf<lanes::Floats>& packed, FilterState* states) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const FilterState state{ packed.ic1[c], packed.ic2[c] };
+        states[c] = isFinite (state) ? state : FilterState{};
+    }
+}
 
 template <typename Detector, Fold fold, bool high, bool low>
 void runDetector (const Run& run, Detector* detectors, int from, int to) noexcept
 {
-    constexpr int channels = fold == Fold::single ? 1 : 2;
+    using lanes::Floats;
     // Locals, so that the chains stay in registers rather than going through memory.
-    FilterState hp[2] = { run.highPass[0], run.highPass[1] }, lp[2] = { run.lowPass[0], run.lowPass[1] };
+    FilterStateOf<Floats> hp{ pack (run.highPass, &FilterState::ic1), pack (run.highPass, &FilterState::ic2) };
+    FilterStateOf<Floats> lp{ pack (run.lowPass, &FilterState::ic1), pack (run.lowPass, &FilterState::ic2) };
     Detector d[2] = { detectors[0], detectors[1] };
     const auto hpc = run.highPassCoefficients;
     const auto lpc = run.lowPassCoefficients;
+    const Floats largest = lanes::broadcast (largestFloat), zero = lanes::broadcast (0.0f);
+    const Floats holdSamples = lanes::broadcast (static_cast<float> (run.holdSamples));
+    Floats peak = pack (d[0].peak, d[1].peak), rising = pack (d[0].rising, d[1].rising), holding = pack (d[0].holding, d[1].holding);
+    Floats held = pack (static_cast<float> (d[0].held), static_cast<float> (d[1].held));
 
     for (int i = from; i < to; ++i)
     {
-        float level[2] = {};
-        for (int c = 0; c < channels; ++c)
+        Floats v = pack (run.in[0][i], fold == Fold::single ? 0.0f : run.in[1][i]);
+        // A sample that is not finite would stay in the filters and envelopes for good.
+        v = lanes::select (lanes::abs (v) <= largest, v, zero);
+        if constexpr (high || low)
         {
-            float v = finiteOrZero (run.in[c][i]);
             if constexpr (high)
-                v = hp[c].highPass (hpc, v);
+                v = hp.highPass (hpc, v);
             if constexpr (low)
-                v = lp[c].lowPass (lpc, v);
-            if constexpr (high || low)
-                run.filtered[c][i] = v;
-            level[c] = std::abs (v);
+                v = lp.lowPass (lpc, v);
+            if (run.keepFiltered)
+            {
+                run.filtered[0][i] = v[0];
+                if constexpr (fold != Fold::single)
+                    run.filtered[1][i] = v[1];
+            }
         }
+        // Linked: the louder channel, in lane 0. The envelopes of each detected lane.
+        Floats x = lanes::abs (v);
+        if constexpr (fold == Fold::louder)
+            x = lanes::select (x > Floats{ x[1] }, x, Floats{ x[1] });
+
+        // The peak envelope: up at once, held while the signal comes back near it,
+        // then falling until it does. Selects, lane by lane, so that the loop does not
+        // branch on the signal.
+        const auto refreshed = x >= law::refreshShare * peak;
+        const auto keeps = refreshed | (held > zero);
+        const Floats fallen = peak + (x - peak) * run.peakFall;
+        peak = lanes::select (x > peak, x, lanes::select (keeps, peak, fallen));
+        held = lanes::select (refreshed, holdSamples, lanes::select (held > zero, held - 1.0f, zero));
+
+        rising = lanes::select (peak > rising, rising + (peak - rising) * run.risingAttack, peak);
+        holding = lanes::select (peak < holding, holding + (peak - holding) * run.holdingRelease, peak);
 
         constexpr int detected = fold == Fold::apart ? 2 : 1;
-        if constexpr (fold == Fold::louder)
-            level[0] = level[0] < level[1] ? level[1] : level[0];
-
         for (int c = 0; c < detected; ++c)
         {
-            // The peak envelope: up at once, held while the signal comes back near it,
-            // then falling until it does. Written as selects, so that the loop does
-            // not branch on the signal.
-            auto& e = d[c];
-            const float x = level[c];
-            const bool refreshed = x >= law::refreshShare * e.peak;
-            const bool holds = e.held > 0;
-            const float fallen = e.peak + (x - e.peak) * run.peakFall;
-            e.peak = x > e.peak ? x : (refreshed || holds ? e.peak : fallen);
-            e.held = refreshed ? run.holdSamples : (holds ? e.held - 1 : 0);
-
-            e.rising = e.peak > e.rising ? e.rising + (e.peak - e.rising) * run.risingAttack : e.peak;
-            e.holding = e.peak < e.holding ? e.holding + (e.peak - e.holding) * run.holdingRelease : e.peak;
-            run.peak[c][i] = e.peak;
-            run.rising[c][i] = e.rising;
-            run.holding[c][i] = e.holding;
+            run.peak[c][i] = peak[c];
+            run.rising[c][i] = rising[c];
+            run.holding[c][i] = holding[c];
         }
     }
 
     for (int c = 0; c < 2; ++c)
-    {
-        run.highPass[c] = hp[c].isFinite() ? hp[c] : FilterState{};
-        run.lowPass[c] = lp[c].isFinite() ? lp[c] : FilterState{};
-        detectors[c] = d[c];
-    }
+        d[c] = Detector{ peak[c], rising[c], holding[c], static_cast<int> (held[c]) };
+
+    unpack (hp, run.highPass);
+    unpack (lp, run.lowPass);
+    detectors[0] = d[0];
+    detectors[1] = d[1];
 }
 
 template <typename Detector, Fold fold>
@@ -127,8 +154,9 @@ void StudioSignalPath::detect (const float* in0, const float* in1, int numChanne
              peakFall,
              risingAttack,
              holdingRelease,
-             holdSamples };
-    const bool listening = !listenFade.isSettledAt (0.0f);
+             holdSamples,
+             !listenFade.isSettledAt (0.0f) };
+    const bool listening = run.keepFiltered;
 
     for (int from = 0; from < count;)
     {
@@ -206,27 +234,34 @@ bool StudioSignalPath::computeGains (int numDetectors, int count) noexcept
 
     for (int c = 0; c < numDetectors; ++c)
     {
-        const float* peak = row (static_cast<WorkRow> (peak0 + c));
-        const float* rising = row (static_cast<WorkRow> (rising0 + c));
-        const float* holding = row (static_cast<WorkRow> (holding0 + c));
-        float* gains = row (static_cast<WorkRow> (peak0 + c)); // over the peak envelope, sample by sample
+        const float* const inputs[] = { row (static_cast<WorkRow> (peak0 + c)), row (static_cast<WorkRow> (rising0 + c)),
+                                        row (static_cast<WorkRow> (holding0 + c)), attackAmounts, sustainAmounts };
+        float* const outputs[] = { attackShares, sustainShares, row (static_cast<WorkRow> (gain0 + c)) };
 
-        for (int i = 0; i < count; ++i)
-        {
-            const float peakLevel = peak[i] + law::envelopeFloor;
-            float onsetRatio = peakLevel / (rising[i] + law::envelopeFloor);
-            float tailRatio = (holding[i] + law::envelopeFloor) / peakLevel;
-            // Both are 1 or more but for rounding; below 1 they count as 1.
-            onsetRatio = onsetRatio > 1.0f ? (onsetRatio < law::ratioLimit ? onsetRatio : law::ratioLimit) : 1.0f;
-            tailRatio = tailRatio > 1.0f ? (tailRatio < law::ratioLimit ? tailRatio : law::ratioLimit) : 1.0f;
-            float rise = log2Of (onsetRatio) * law::attackSlope;
-            float fall = log2Of (tailRatio) * law::sustainSlope;
-            rise = rise < law::gainLimit ? rise : law::gainLimit;
-            fall = fall < law::gainLimit ? fall : law::gainLimit;
-            attackShares[i] = attackAmounts[i] * rise;
-            sustainShares[i] = sustainAmounts[i] * fall;
-            gains[i] = attackShares[i] + sustainShares[i];
-        }
+        // Four samples at a time (the padding gives ratios of 1).
+        lanes::forEach (inputs, outputs, count, 1.0f,
+                        [] (const lanes::Floats (&in)[5], lanes::Floats (&out)[3])
+                        {
+                            using namespace lanes;
+                            const Floats floor = broadcast (law::envelopeFloor), one = broadcast (1.0f);
+                            const Floats limit = broadcast (law::ratioLimit), gainLimit = broadcast (law::gainLimit);
+                            const Floats peakLevel = in[0] + floor;
+                            Floats onsetRatio = peakLevel / (in[1] + floor);
+                            Floats tailRatio = (in[2] + floor) / peakLevel;
+                            // Both are 1 or more but for rounding; below 1 they count as 1.
+                            onsetRatio = select (onsetRatio > one, onsetRatio, one);
+                            tailRatio = select (tailRatio > one, tailRatio, one);
+                            onsetRatio = select (onsetRatio < limit, onsetRatio, limit);
+                            tailRatio = select (tailRatio < limit, tailRatio, limit);
+                            Floats rise = log2Of (onsetRatio) * law::attackSlope;
+                            Floats fall = log2Of (tailRatio) * law::sustainSlope;
+                            rise = select (rise < gainLimit, rise, gainLimit);
+                            fall = select (fall < gainLimit, fall, gainLimit);
+                            out[0] = in[3] * rise;
+                            out[1] = in[4] * fall;
+                            out[2] = out[0] + out[1];
+                        });
+        float* gains = outputs[2];
 
         furthest (attackShares, attackExtreme);
         furthest (sustainShares, sustainExtreme);

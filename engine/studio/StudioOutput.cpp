@@ -1,6 +1,7 @@
 // From the gains to the output: shaping each channel, the mix, Listen, the trim and
 // the ceiling. A stage whose control stands at its neutral value stands aside, so
 // the defaults give the input back bit for bit.
+#include "Lanes.h"
 #include "StudioSignalPath.h"
 
 #include <cstring>
@@ -11,18 +12,17 @@ namespace
 {
 constexpr float largestFloat = 3.40282347e+38f;
 
-// See softClip in the header: one division, no library call.
-inline float softClipped (float x, float ceilingGain) noexcept
+// See softClip in the header: one division, no library call; four samples at a time.
+inline lanes::Floats softClipped (lanes::Floats x, lanes::Floats ceilingGain) noexcept
 {
-    const float knee = softClip::knee * ceilingGain;
-    const float reach = softClip::ceilingReach * ceilingGain;
-    const float magnitude = std::abs (x);
-    if (!(magnitude > knee))
-        return x;
-
-    const float above = magnitude - knee;
-    const float bent = magnitude <= largestFloat ? knee + above * (reach - knee) / (above + (reach - knee)) : reach;
-    return x < 0.0f ? -bent : bent;
+    using namespace lanes;
+    const Floats knee = softClip::knee * ceilingGain;
+    const Floats reach = softClip::ceilingReach * ceilingGain;
+    const Floats magnitude = abs (x);
+    const Floats above = magnitude - knee;
+    Floats bent = knee + above * (reach - knee) / (above + (reach - knee));
+    bent = select (magnitude <= broadcast (largestFloat), bent, reach);
+    return select (magnitude > knee, select (x < broadcast (0.0f), -bent, bent), x);
 }
 
 void copy (float* destination, const float* source, int count) noexcept
@@ -40,8 +40,8 @@ void blend (float* y, const float* other, const float* share, int count) noexcep
 
 void StudioSignalPath::applyGains (float* const* channels, int numChannels, int count) noexcept
 {
-    const float* g0 = row (peak0);
-    const float* g1 = row (peak1);
+    const float* g0 = row (gain0);
+    const float* g1 = row (gain1);
 
     if (numChannels == 2 && stereoMode == StereoMode::midSide)
     {
@@ -146,15 +146,12 @@ void StudioSignalPath::finishOutput (float* const* channels, int numChannels, in
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* y = channels[channel];
-            if (whole)
-            {
-                for (int i = 0; i < count; ++i)
-                    y[i] = softClipped (y[i], ceilings[i]);
-                continue;
-            }
-            for (int i = 0; i < count; ++i)
-                clipped[i] = softClipped (y[i], ceilings[i]);
-            blend (y, clipped, shares, count);
+            const float* const inputs[] = { y, ceilings };
+            float* const outputs[] = { whole ? y : clipped };
+            lanes::forEach (inputs, outputs, count, 0.0f,
+                            [] (const lanes::Floats (&in)[2], lanes::Floats (&out)[1]) { out[0] = softClipped (in[0], in[1]); });
+            if (!whole)
+                blend (y, clipped, shares, count);
         }
     }
 

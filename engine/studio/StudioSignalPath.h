@@ -148,7 +148,7 @@ private:
     TruePeakLimiter limiter;
 
     // One piece each: the detector's channels (mid and side), their filtered signal,
-    // the three envelopes (the peak then becoming the gain) per detector channel,
+    // the three envelopes and the gain per detector channel,
     // the attack and sustain shares, the dry input, and the ramps' values.
     juce::AudioBuffer<float> work;
     enum WorkRow
@@ -163,6 +163,8 @@ private:
         rising1,
         holding0,
         holding1,
+        gain0,
+        gain1,
         attackShare,
         sustainShare,
         dry0,

@@ -51,6 +51,24 @@ TEST (StudioLog2, WithinItsStatedErrorOfTheLibrary)
         EXPECT_EQ (corvane::studio::log2Of (std::ldexp (1.0f, k)), static_cast<float> (k));
 }
 
+// The detector takes its logarithms four at a time: the same bits as one at a time.
+TEST (StudioLog2, FourAtATimeGivesTheBitsOfOneAtATime)
+{
+    for (int exponent : { -64, -1, 0, 1, 63 })
+        for (std::uint32_t mantissa = 0; mantissa < (1u << 23); mantissa += 4)
+        {
+            float x[4], one[4];
+            for (std::uint32_t k = 0; k < 4; ++k)
+            {
+                x[k] = fromBits ((static_cast<std::uint32_t> (exponent + 127) << 23) | (mantissa + k));
+                one[k] = corvane::studio::log2Of (x[k]);
+            }
+            float four[4];
+            corvane::studio::lanes::store (four, corvane::studio::log2Of (corvane::studio::lanes::load (x)));
+            ASSERT_EQ (std::memcmp (four, one, sizeof (four)), 0) << "at " << x[0];
+        }
+}
+
 // A cut is 2^x of a negative x: every vector path gives the scalar exp2's bits,
 // which are the C library's where the engine's exp2 is its own.
 TEST (StudioLog2, CutsExponentiateAlikeOnEveryPath)

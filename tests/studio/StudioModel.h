@@ -111,11 +111,11 @@ private:
         bool started[2] = {};
 
         // The audio EQ cookbook's high- and low-pass at Q = 1/√2, with the cutoff
-        // kept below 0.45 of the rate.
+        // kept below the engine's highest share of the rate.
         static Biquad butterworth (double hz, double rate, bool high)
         {
             const double pi = 3.141592653589793;
-            const double w = 2.0 * pi * std::min (hz, 0.45 * rate) / rate;
+            const double w = 2.0 * pi * std::min (hz, corvane::studio::highestCutoffShare * rate) / rate;
             const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
             const double cosw = std::cos (w);
             const double a0 = 1.0 + alpha;

@@ -1,6 +1,7 @@
 // Corvane Studio's signal path against the independent model (StudioModel.h) on
 // drum material, and against itself cut into other blocks.
 #include "StudioModel.h"
+#include "dsp/VectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -91,4 +92,22 @@ TEST (StudioModel, TheSameBitsWhateverTheBlockSizes)
                     << "blocks of " << block << ", channel " << ch;
         }
     }
+}
+
+// The gains' 2^x is the one step that takes the processor's widest instructions:
+// every path gives the same output.
+TEST (StudioModel, TheSameBitsOnEveryVectorPath)
+{
+    const auto& c = modelCases[6]; // mid/side: two detectors, cuts and boosts
+    const auto input = c.material();
+    shaping::forcePath (shaping::VectorPath::scalar);
+    const auto expected = Harness (c.settings).processed (input);
+
+    forEachVectorPath (
+        [&]
+        {
+            const auto actual = Harness (c.settings).processed (input);
+            for (size_t ch = 0; ch < expected.size(); ++ch)
+                EXPECT_EQ (std::memcmp (actual[ch].data(), expected[ch].data(), sizeof (float) * expected[ch].size()), 0);
+        });
 }
