@@ -1,11 +1,13 @@
 // Cost of processBlock per frame (one sample of every channel) beside the limit:
-// the two envelope followers alone. Each follower is a serial chain per sample
+// the two envelope followers alone. Corvane Studio's signal path is measured in the
+// same run, beside Corvane's stereo cost. Each follower is a serial chain per sample
 // (compare and select, subtract, multiply, add) that no exact implementation can
 // shorten; everything else can at best hide under it.
 
 #include "CorvaneEngine.h"
 #include "DrumSignals.h"
 #include "ShapingKernels.h"
+#include "StudioCases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,8 +134,15 @@ void shapingCase (benchmark::State& state, int block)
     {
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, position, block);
-        const shaping::Stretch stretch{ fast.data() + position, slow.data() + position, factors.data() + position,
-                                        buffer.getArrayOfWritePointers(), 2, 0, 1.148f, 6.3f, 1.0f };
+        const shaping::Stretch stretch{ fast.data() + position,
+                                        slow.data() + position,
+                                        factors.data() + position,
+                                        buffer.getArrayOfWritePointers(),
+                                        2,
+                                        0,
+                                        1.148f,
+                                        6.3f,
+                                        1.0f };
         kernels.shape (stretch, 0, block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         position = position + 2 * block <= length ? position + block : 0;
@@ -163,6 +172,11 @@ std::string caseName (const char* kind, int channels, int block)
 {
     return std::string (kind) + "/" + (channels == 1 ? "mono" : "stereo") + "/" + std::to_string (block);
 }
+
+std::string studioName (const char* stereoMode, studiobench::Ceiling ceiling)
+{
+    return std::string ("studio/stereo/512/") + stereoMode + (ceiling == studiobench::Ceiling::limiter ? "/limiter" : "/soft-clip");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -176,6 +190,13 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark (caseName ("silence-after-loud", 2, 512).c_str(),
                                   [] (benchmark::State& s) { processorCase (s, 2, 512, Material::silenceAfterLoud); });
     benchmark::RegisterBenchmark ("limit/512", [] (benchmark::State& s) { limitCase (s, 512); });
+    const auto studioDrums = drums (2, 48000);
+    const std::pair<const char*, studiobench::StereoMode> studioModes[] = { { "linked", studiobench::StereoMode::linked },
+                                                                            { "mid-side", studiobench::StereoMode::midSide } };
+    for (const auto& [modeName, mode] : studioModes)
+        for (auto ceiling : { studiobench::Ceiling::softClip, studiobench::Ceiling::limiter })
+            benchmark::RegisterBenchmark (studioName (modeName, ceiling).c_str(), [&studioDrums, mode = mode, ceiling] (benchmark::State& s)
+                                          { studiobench::studioCase (s, studioDrums, rate, 512, ceiling, mode); });
     benchmark::RegisterBenchmark ("shaping/stereo/512", [] (benchmark::State& s) { shapingCase (s, 512); });
 
     // Every vector path the processor has, each forced in turn.
@@ -218,10 +239,20 @@ int main (int argc, char** argv)
         std::printf ("%s path, 512: mono %.1f ns/frame (%.2f x limit), stereo %.1f (%.2f x)\n", path->name, pathMono,
                      ratio (pathMono, limit), pathStereo, ratio (pathStereo, limit));
     }
+    for (const auto* modeName : { "linked", "mid-side" })
+    {
+        const auto allButLimiter = reporter.nsPerFrame[studioName (modeName, studiobench::Ceiling::softClip)];
+        const auto withLimiter = reporter.nsPerFrame[studioName (modeName, studiobench::Ceiling::limiter)];
+        std::printf ("Corvane Studio stereo 512 (%s): every feature but the limiter %.1f ns/frame (%.2f x Corvane's stereo), "
+                     "with the limiter %.1f ns/frame (%.2f x)\n",
+                     modeName, allButLimiter, ratio (allButLimiter, stereo), withLimiter, ratio (withLimiter, stereo));
+    }
     std::printf ("\nGoals:\n");
     std::printf ("stereo 512 / limit: %.2f (goal <= 1.2)\n", ratio (stereo, limit));
     std::printf ("mono 512 / limit: %.2f (goal <= 1.1)\n", ratio (mono, limit));
     std::printf ("silence after loud / signal, stereo 512: %.2f (goal <= 1.0)\n", ratio (silence, stereo));
+    std::printf ("Corvane Studio, every feature but the limiter / Corvane, stereo 512: %.2f (goal <= 2.0)\n",
+                 ratio (reporter.nsPerFrame[studioName ("linked", studiobench::Ceiling::softClip)], stereo));
     benchmark::Shutdown();
     return 0;
 }
