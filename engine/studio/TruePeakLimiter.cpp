@@ -1,5 +1,7 @@
 #include "TruePeakLimiter.h"
 
+#include "Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,7 +64,6 @@ void TruePeakLimiter::prepare (double sampleRate, int maximumBlock)
     for (auto& line : lines)
         line.assign (static_cast<size_t> (delay + maxBlock), 0.0f);
     peaks.assign (static_cast<size_t> (maxBlock), 0.0f);
-    interpolated.assign (static_cast<size_t> (maxBlock), 0.0f);
     held.assign (static_cast<size_t> (holdLength + 1), Held{ 1.0f, 0 });
     averaged.assign (static_cast<size_t> (window), 1.0f);
     reset();
@@ -88,27 +89,37 @@ void TruePeakLimiter::estimatePeaks (int numChannels, int count) noexcept
     for (int channel = 0; channel < numChannels; ++channel)
     {
         // The block's newest sample t = delay + i is the interpolator's last tap for
-        // the point q = t - reach.
+        // the point q = t - reach; each point's sum runs over the taps in order, four
+        // points at a time or one, so every point gets the same bits either way.
         const float* line = lines[static_cast<size_t> (channel)].data() + delay;
+        const float* first = line - 2 * reach + 1;
+        int i = 0;
 
-        for (int i = 0; i < count; ++i)
-            peaks[static_cast<size_t> (i)] = std::max (peaks[static_cast<size_t> (i)], std::abs (line[i - reach]));
-
-        for (const auto& row : taps)
+        for (; i + lanes::width <= count; i += lanes::width)
         {
-            // Tap by tap over the whole block, each point summed in the same order:
-            // the compiler may work on several points at once without changing a bit.
-            float* sums = interpolated.data();
-            std::fill (sums, sums + count, 0.0f);
-            for (int j = 0; j < tapsPerPhase; ++j)
+            lanes::Floats sums[3] = {};
+            for (size_t j = 0; j < static_cast<size_t> (tapsPerPhase); ++j)
             {
-                const float tap = row[static_cast<size_t> (j)];
-                const float* x = line - 2 * reach + 1 + j;
-                for (int i = 0; i < count; ++i)
-                    sums[i] = sums[i] + tap * x[i];
+                const auto x = lanes::load (first + i + static_cast<int> (j));
+                for (size_t phase = 0; phase < 3; ++phase)
+                    sums[phase] = sums[phase] + taps[phase][j] * x;
             }
-            for (int i = 0; i < count; ++i)
-                peaks[static_cast<size_t> (i)] = std::max (peaks[static_cast<size_t> (i)], std::abs (sums[i]));
+            auto peak = lanes::load (peaks.data() + i);
+            for (const auto candidate :
+                 { lanes::abs (lanes::load (line + i - reach)), lanes::abs (sums[0]), lanes::abs (sums[1]), lanes::abs (sums[2]) })
+                peak = lanes::select (candidate > peak, candidate, peak);
+            lanes::store (peaks.data() + i, peak);
+        }
+
+        for (; i < count; ++i)
+        {
+            float sums[3] = {};
+            for (size_t j = 0; j < static_cast<size_t> (tapsPerPhase); ++j)
+                for (size_t phase = 0; phase < 3; ++phase)
+                    sums[phase] = sums[phase] + taps[phase][j] * first[i + static_cast<int> (j)];
+            auto& peak = peaks[static_cast<size_t> (i)];
+            for (const float candidate : { std::abs (line[i - reach]), std::abs (sums[0]), std::abs (sums[1]), std::abs (sums[2]) })
+                peak = candidate > peak ? candidate : peak;
         }
     }
 }

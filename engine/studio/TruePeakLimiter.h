@@ -60,7 +60,7 @@ private:
 
     // Per channel: the delayed past (delay samples), then the block.
     std::array<std::vector<float>, maxChannels> lines;
-    std::vector<float> peaks, interpolated;
+    std::vector<float> peaks;
 
     // The gains of the hold window that lie below 1, rising from front to back.
     struct Held
