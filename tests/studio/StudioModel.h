@@ -43,8 +43,9 @@ public:
         ceilingGain = std::pow (10.0, value (ceilingIndex) / 20.0);
     }
 
-    // 1 or 2 channels, in place, as one run.
-    void process (Signal& signal)
+    // 1 or 2 channels, in place, as one run. Not inlined: GCC 14, knowing a caller's
+    // signal to be mono, warns of the second channel's reads that only stereo makes.
+    [[gnu::noinline]] void process (Signal& signal)
     {
         using corvane::studio::StereoMode;
         const bool stereo = signal.size() == 2;
