@@ -17,7 +17,7 @@ native=$(cd "$2" && pwd)
 jobs=${JOBS:-2}
 
 "$root/cross/arm64/build.sh" "$out" dsp_tests dsp_realtime_tests processor_thread_tests processor_tests \
-  state_thread_tests render_tests preset_files_tests
+  state_thread_tests render_tests preset_files_tests studio_tests studio_realtime_tests studio_thread_tests
 
 echo "== GoogleTest suites under qemu-user"
 (cd "$out" && ctest --output-on-failure -j "$jobs" --timeout 900)

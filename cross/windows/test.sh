@@ -19,7 +19,7 @@ build=$out/corvane
 prefix=$out/wine
 
 "$root/cross/windows/build.sh" "$out" dsp_tests processor_thread_tests processor_tests state_thread_tests \
-  render_tests preset_files_tests windows_hosting_tests windows_scale_tests
+  render_tests preset_files_tests studio_tests studio_thread_tests windows_hosting_tests windows_scale_tests
 
 # One persistent server for every run spares each Wine start about 3 s; it is
 # ended on the way out, so it cannot outlive the build folder.
