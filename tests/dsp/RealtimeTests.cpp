@@ -41,11 +41,7 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksForAnyBlockUpToTheAnnouncedS
 
             realtime::ScopedRealtimeCheck check;
             harness.processBlock (block, 0, n);
-            const auto counts = check.counts();
-            ASSERT_EQ (counts.allocations, 0) << "block of " << n;
-            ASSERT_EQ (counts.deallocations, 0) << "block of " << n;
-            ASSERT_EQ (counts.locks, 0) << "block of " << n;
-            ASSERT_EQ (counts.io, 0) << "block of " << n;
+            ASSERT_EQ (check.counts(), realtime::Counts{}) << "block of " << n;
         }
     }
 }

@@ -40,11 +40,7 @@ TEST (StudioRealtime, ProcessNeitherAllocatesNorLocksForAnyBlockUpToTheAnnounced
             moveEverything (harness, n);
             realtime::ScopedRealtimeCheck check;
             harness.processBlock (loop, n * 97, n);
-            const auto counts = check.counts();
-            ASSERT_EQ (counts.allocations, 0) << "block of " << n;
-            ASSERT_EQ (counts.deallocations, 0) << "block of " << n;
-            ASSERT_EQ (counts.locks, 0) << "block of " << n;
-            ASSERT_EQ (counts.io, 0) << "block of " << n;
+            ASSERT_EQ (check.counts(), realtime::Counts{}) << "block of " << n;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,19 @@ struct Counts
     long io = 0;
 
     long total() const noexcept { return allocations + deallocations + locks + io; }
+
+    bool operator== (const Counts& other) const noexcept
+    {
+        return allocations == other.allocations && deallocations == other.deallocations && locks == other.locks && io == other.io;
+    }
 };
+
+// For a failing test's message: each count by name.
+inline std::ostream& operator<< (std::ostream& out, const Counts& counts)
+{
+    return out << counts.allocations << " allocations, " << counts.deallocations << " frees, " << counts.locks << " locks, " << counts.io
+               << " file calls";
+}
 
 // One place the counted calls came from, with how often.
 struct CallSite
