@@ -11,13 +11,7 @@ set -uo pipefail
 bundle=$(realpath "$1") uri=$2 skin=$(realpath "$3")
 . "$(dirname "$0")/screen-helpers.sh"
 
-scratch=$(mktemp -d)
-pids=()
-finish() {
-  stop_all "${pids[@]}"
-  rm -rf "$scratch"
-}
-trap finish EXIT
+begin_scratch
 fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
 
 export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-scale-$$" LV2_PATH GDK_SCALE=2 LC_ALL=C.UTF-8
@@ -51,14 +45,7 @@ done
 room_size=$(xwininfo -id "$room" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$room_size" = "1600x800" ] || fail "jalv made room of $room_size for the editor, not 1600x800"
 
-# The regions without controls: x and y ranges in skin pixels.
-regions=("660x800+0+0" "940x280+660+0" "1600x60+0+740")
-differing=""
-for _ in $(seq 1 40); do
-  import -window "$editor" "$scratch/editor.png" 2>/dev/null
-  differing=$(differing_regions "$scratch/editor.png" "$skin" "$scratch" "${regions[@]}")
-  [ -z "$differing" ] && break
-  sleep 0.25
-done
+capture() { import -window "$editor" "$scratch/editor.png" 2>/dev/null; }
+differing=$(differs_from_skin capture "$scratch/editor.png" "$skin" "$scratch")
 [ -z "$differing" ] || fail "the editor differs from the skin in$differing"
 echo "PASS: jalv.gtk3 at GDK_SCALE=2 shows the editor at 1600x800, the skin pixel for pixel"

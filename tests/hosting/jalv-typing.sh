@@ -13,13 +13,7 @@ here=$(dirname "$(realpath "$0")")
 layout="$here/../../plugins/corvane/EditorLayout.h"
 . "$here/screen-helpers.sh"
 
-scratch=$(mktemp -d)
-pids=()
-finish() {
-  stop_all "${pids[@]}"
-  rm -rf "$scratch"
-}
-trap finish EXIT
+begin_scratch
 fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
 
 # Positions from the editor's own layout: "x y" of a box's or a disc's centre.

@@ -28,6 +28,33 @@ differing_regions() {
   done
 }
 
+# The skin's regions without controls (the picture on the left, the title band),
+# as WxH+X+Y in the skin's pixels: what a screen at 2 must show unchanged.
+skin_free_regions=("660x800+0+0" "940x280+660+0" "1600x60+0+740")
+
+# differs_from_skin CAPTURE SHOWN SKIN SCRATCH: runs the command CAPTURE, which
+# writes the editor's picture to SHOWN, until the skin's control-free regions
+# match it, for 10 s at most (a window paints in its own time); prints the regions
+# that still differ, nothing when they match.
+differs_from_skin() {
+  local capture=$1 shown=$2 skin=$3 scratch=$4 differing=""
+  for _ in $(seq 1 40); do
+    $capture
+    differing=$(differing_regions "$shown" "$skin" "$scratch" "${skin_free_regions[@]}")
+    [ -z "$differing" ] && break
+    sleep 0.25
+  done
+  printf '%s' "$differing"
+}
+
+# begin_scratch: a scratch folder in $scratch and a list $pids of processes, both
+# gone (the processes stopped gently) when the script exits.
+begin_scratch() {
+  scratch=$(mktemp -d)
+  pids=()
+  trap 'stop_all "${pids[@]}"; rm -rf "$scratch"' EXIT
+}
+
 # stop_all PID...: asks each process to end and gives them 5 s before killing what
 # is left. jackd killed outright keeps its place in JACK's table of servers, which
 # holds few, and later servers find no room.

@@ -30,14 +30,10 @@ read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Heig
 border=$(((width - 1600) / 2))
 [ "$border" -ge 0 ] && [ "$border" -le 4 ] || fail "the window is $width pixels wide, not the editor's 1600 and a border"
 
-regions=("660x800+0+0" "940x280+660+0" "1600x60+0+740")
-differing=""
-for _ in $(seq 1 40); do
+capture() {
   import -window "$window" "$work/window.png" 2>/dev/null
   convert "$work/window.png" -crop "1600x800+$border+$((height - 800 - border))" +repage "$work/editor.png"
-  differing=$(differing_regions "$work/editor.png" "$skin" "$work" "${regions[@]}")
-  [ -z "$differing" ] && break
-  sleep 0.25
-done
+}
+differing=$(differs_from_skin capture "$work/editor.png" "$skin" "$work")
 [ -z "$differing" ] || fail "the editor differs from the skin in$differing"
 echo "PASS: on a desktop scaled by 2 the app's editor is 1600 wide and shows the skin pixel for pixel"
