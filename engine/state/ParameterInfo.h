@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace corvane
 {
 // Everything there is to know about one parameter: each plug-in builds its
@@ -22,5 +24,15 @@ struct ValueLabel
 {
     float value;
     const char* label;
+};
+
+// A parameter's named values (none for most).
+struct ValueLabels
+{
+    const ValueLabel* labels = nullptr;
+    std::size_t count = 0;
+
+    const ValueLabel* begin() const noexcept { return labels; }
+    const ValueLabel* end() const noexcept { return labels + count; }
 };
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "ParameterTree.h"
 
+#include "ParameterText.h"
 #include "RestoreRules.h"
 #include "StateBlock.h"
 
@@ -14,30 +15,9 @@ const juce::Identifier nodeType{ "PARAM" };
 const juce::Identifier idProperty{ "id" };
 const juce::Identifier valueProperty{ "value" };
 
-// The decimals a parameter's value text shows: as many as its step has.
-int decimalsFor (float interval)
-{
-    int decimals = 7;
-
-    if (interval != 0.0f)
-    {
-        if (juce::approximatelyEqual (std::abs (interval - std::floor (interval)), 0.0f))
-            return 0;
-
-        auto scaled = std::abs (juce::roundToInt (interval * std::pow (10, decimals)));
-
-        while (scaled % 10 == 0 && decimals > 0)
-        {
-            --decimals;
-            scaled /= 10;
-        }
-    }
-
-    return decimals;
-}
 } // namespace
 
-ParameterTree::ParameterTree (const ParameterInfo* rows, size_t count)
+ParameterTree::ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& stateFormat) : format (stateFormat)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -53,8 +33,16 @@ ParameterTree::ParameterTree (const ParameterInfo* rows, size_t count)
     std::sort (byIdentifier.begin(), byIdentifier.end(),
                [this] (size_t a, size_t b) { return juce::String (slots[a].info->id) < juce::StringRef (slots[b].info->id); });
 
-    state = juce::ValueTree (juce::Identifier (rootType));
+    state = juce::ValueTree (juce::Identifier (format.rootType));
+    stampVersion();
     connectToNodes();
+}
+
+// A versioned tree is saved at this version, whichever it was restored from.
+void ParameterTree::stampVersion()
+{
+    if (format.version > 0)
+        state.setProperty (versionAttribute, format.version, nullptr);
 }
 
 size_t ParameterTree::indexOf (const juce::String& id) const noexcept
@@ -172,7 +160,7 @@ void ParameterTree::save (juce::MemoryBlock& destData)
 
 bool ParameterTree::restore (const void* data, int sizeInBytes)
 {
-    const auto xml = readBlock (data, sizeInBytes);
+    const auto xml = readBlock (data, sizeInBytes, format);
 
     if (xml == nullptr)
         return false;
@@ -189,6 +177,7 @@ bool ParameterTree::restore (const void* data, int sizeInBytes)
         return false;
 
     state = tree;
+    stampVersion();
     connectToNodes();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterInfo.h"
+#include "StateBlock.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -24,8 +25,8 @@ namespace corvane::state
 class ParameterTree
 {
 public:
-    // rows: the plug-in's parameter table, in the host's order.
-    ParameterTree (const ParameterInfo* rows, size_t count);
+    // rows: the plug-in's parameter table, in the host's order; format: its saved tree's.
+    ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& format = corvaneFormat);
 
     size_t size() const noexcept { return slots.size(); }
     const ParameterInfo& info (size_t index) const noexcept { return *slots[index].info; }
@@ -68,9 +69,11 @@ private:
     void setFromNode (Slot& slot, const juce::ValueTree& node);
     void connectToNodes();
     void flush();
+    void stampVersion();
 
     std::vector<Slot> slots;
     std::vector<size_t> byIdentifier; // slot indices in the container's identifier order
+    StateFormat format;
     juce::ValueTree state;
 };
 } // namespace corvane::state

@@ -130,13 +130,28 @@ std::unique_ptr<juce::XmlElement> xmlFromBlock (const void* data, int sizeInByte
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.data()), juce::CharPointer_UTF8 (text.data() + text.size())));
 }
+
+// Digits only, no sign or spaces, as a save writes it.
+bool hasKnownVersion (const juce::XmlElement& root, int newest)
+{
+    const auto text = root.getStringAttribute (versionAttribute);
+
+    if (text.isEmpty() || text.length() > 4 || !text.containsOnly ("0123456789"))
+        return false;
+
+    const int version = text.getIntValue();
+    return version >= 1 && version <= newest;
+}
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes, const StateFormat& format)
 {
     auto xml = xmlFromBlock (data, sizeInBytes);
 
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (rootType))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (format.rootType))
+        return {};
+
+    if (format.version > 0 && !hasKnownVersion (*xml, format.version))
         return {};
 
     return xml;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterInfo.h"
+#include "StateFormat.h"
 
 #include <array>
 #include <cstddef>
@@ -35,6 +36,10 @@ inline constexpr char ceilingModeID[] = "ceilingMode";
 inline constexpr char ceilingModeName[] = "Ceiling Mode";
 inline constexpr char ceilingID[] = "ceiling";
 inline constexpr char ceilingName[] = "Ceiling";
+
+// The saved tree: its own root, so that neither plug-in takes the other's state,
+// and a version, so that a later one can tell what it restores.
+inline constexpr state::StateFormat stateFormat{ "CORVANE_STUDIO", 1 };
 
 // The host's parameter order.
 enum ParameterIndex : std::size_t
@@ -99,13 +104,6 @@ inline constexpr std::array<ParameterInfo, numParameters> parameterTable{ {
 } };
 
 constexpr const ParameterInfo& parameterInfo (ParameterIndex index) { return parameterTable[index]; }
-
-// The values with names of their own, per parameter.
-struct ValueLabels
-{
-    const ValueLabel* labels = nullptr;
-    std::size_t count = 0;
-};
 
 namespace detail
 {

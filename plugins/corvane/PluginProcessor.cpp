@@ -3,12 +3,13 @@
 #include "CorvaneIdentity.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
+#include "StateFormat.h"
 
 CorvaneAudioProcessor::CorvaneAudioProcessor() :
     AudioProcessor (BusesProperties()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout())
+    valueTreeState (*this, nullptr, corvane::state::corvaneFormat.rootType, createParameterLayout())
 {
     for (size_t i = 0; i < rangedParameters.size(); ++i)
         rangedParameters[i] = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[static_cast<int> (i)]);
