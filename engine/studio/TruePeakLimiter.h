@@ -37,6 +37,9 @@ public:
 
     int latency() const noexcept { return delay; }
 
+    // The delay at the highest rate hosts run at (384 kHz), for the range they are told of.
+    static constexpr int maximumLatencySamples = 2 * (tapsPerPhase / 2) + static_cast<int> (lookAheadMs * 384.0 + 0.5) - 1;
+
     // count samples (up to the prepared block) of numChannels channels in place;
     // ceiling holds each sample's ceiling as a gain (1 = 0 dBFS).
     void process (float* const* channels, int numChannels, int count, const float* ceiling) noexcept;

@@ -1,12 +1,13 @@
-// Corvane as an LV2 plug-in: control ports for the parameters, any block size, the
-// saved state through the state interface. The port layout is in Lv2Ports.h, the
+// A plug-in (Corvane or Corvane Studio, whichever this is compiled for) as an LV2
+// plug-in: control ports for the parameters, any block size, the saved state
+// through the state interface. The port layout is in Lv2Ports.h, the
 // Turtle description is generated from the same tables (TtlGenerator.cpp).
+#include "Lv2Hosted.h"
 #include "Lv2InlineDisplay.h"
 #include "Lv2InstanceAccess.h"
 #include "Lv2MessageThread.h"
 #include "Lv2Ports.h"
 #include "Lv2Processor.h"
-#include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,6 +26,7 @@
 namespace
 {
 using namespace corvane;
+namespace product = corvane::lv2::product;
 
 struct HostFeatures
 {
@@ -43,7 +45,7 @@ HostFeatures findFeatures (const LV2_Feature* const* features)
             found.map = static_cast<LV2_URID_Map*> ((*feature)->data);
         else if (std::strcmp ((*feature)->URI, LV2_OPTIONS__options) == 0)
             found.options = static_cast<const LV2_Options_Option*> ((*feature)->data);
-        else if (std::strcmp ((*feature)->URI, lv2::inlineDisplayQueueDrawUri) == 0)
+        else if (product::hasInlineDisplay && std::strcmp ((*feature)->URI, lv2::inlineDisplayQueueDrawUri) == 0)
             found.queueDraw = static_cast<const lv2::InlineDisplayQueueDraw*> ((*feature)->data);
     }
 
@@ -86,11 +88,11 @@ class Instance
 public:
     Instance (double rate, const HostFeatures& host) :
         sampleRate (rate), maximumBlock (maximumBlockSize (host)), map (host.map), queueDraw (host.queueDraw),
-        processor (dynamic_cast<CorvaneAudioProcessor&> (*processorOwner))
+        processor (dynamic_cast<product::Processor&> (*processorOwner))
     {
         // The processor starts at the defaults, and so do the host's ports.
-        for (size_t i = 0; i < numParameters; ++i)
-            applied[i].store (parameterTable[i].defaultValue, std::memory_order_relaxed);
+        for (size_t i = 0; i < product::numParameters; ++i)
+            applied[i].store (product::parameterTable[i].defaultValue, std::memory_order_relaxed);
 
         if (map != nullptr)
         {
@@ -161,7 +163,7 @@ public:
 
         // Only a host with the inline display pays the pass over the block's gains.
         if (queueDraw != nullptr)
-            traceGain (active ? processor.getSignalPath().largestBoost() : 1.0f, numSamples);
+            traceGain (active ? product::inlineDisplayGain (processor) : 1.0f, numSamples);
     }
 
     // The host's GUI thread: the inline display's picture of the gain trace.
@@ -208,12 +210,12 @@ public:
 
     std::optional<float> heldAgainstPort (size_t index, float portValue) const
     {
-        if (index >= numParameters || portValue != applied[index].load (std::memory_order_relaxed))
+        if (index >= product::numParameters || portValue != applied[index].load (std::memory_order_relaxed))
             return std::nullopt;
 
         // Compared as the parameter keeps the port's value: a port between the
         // parameter's steps (automation, a host's slider) is no disagreement.
-        const auto& parameter = processor.parameter (static_cast<ParameterIndex> (index));
+        const auto& parameter = processor.parameter (static_cast<product::ParameterIndex> (index));
         const float playing = parameter.convertFrom0to1 (parameter.getValue());
         const float portAsKept = parameter.convertFrom0to1 (parameter.convertTo0to1 (portValue));
         return playing != portAsKept ? std::optional<float> (playing) : std::nullopt;
@@ -278,7 +280,7 @@ private:
     // parameter alone, so a restored state keeps its values until the host changes them.
     void applyControlPorts()
     {
-        for (size_t i = 0; i < numParameters; ++i)
+        for (size_t i = 0; i < product::numParameters; ++i)
         {
             if (controls[i] == nullptr)
                 continue;
@@ -289,7 +291,7 @@ private:
                 continue;
 
             applied[i].store (value, std::memory_order_relaxed);
-            const auto index = static_cast<ParameterIndex> (i);
+            const auto index = static_cast<product::ParameterIndex> (i);
             processor.setFromAudioThread (index, processor.parameter (index).convertTo0to1 (value));
         }
     }
@@ -303,11 +305,11 @@ private:
     const int maximumBlock;
     LV2_URID_Map* const map;
     const lv2::InlineDisplayQueueDraw* const queueDraw;
-    CorvaneAudioProcessor& processor;
+    product::Processor& processor;
     LV2_URID stateKey = 0, stringType = 0, sequenceType = 0;
 
-    std::array<const float*, numParameters> controls{};
-    std::array<std::atomic<float>, numParameters> applied{}; // read by the UI's thread too
+    std::array<const float*, product::numParameters> controls{};
+    std::array<std::atomic<float>, product::numParameters> applied{}; // read by the UI's thread too
     std::array<const float*, lv2::numChannels> inputs{};
     std::array<float*, lv2::numChannels> outputs{};
     const float* enabled = nullptr;
@@ -357,13 +359,13 @@ const void* extensionData (const char* uri)
 {
     if (std::strcmp (uri, LV2_STATE__interface) == 0)
         return &stateInterface;
-    if (std::strcmp (uri, lv2::inlineDisplayInterfaceUri) == 0)
+    if (product::hasInlineDisplay && std::strcmp (uri, lv2::inlineDisplayInterfaceUri) == 0)
         return &inlineDisplay;
     return nullptr;
 }
 
 const LV2_Descriptor descriptor{
-    identity::lv2Uri,
+    product::identity::lv2Uri,
     instantiate,
     [] (LV2_Handle handle, std::uint32_t port, void* data) { instanceOf (handle).connect (port, data); },
     [] (LV2_Handle handle) { instanceOf (handle).activate(); },

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CorvaneIdentity.h"
-#include "Parameters.h"
+#include "Lv2Description.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-// The LV2 plug-in's ports, in index order. The first nine are those of the bundle
-// the framework's client wrote (stereo audio in and out, an event input and output,
+// The LV2 plug-in's ports, in index order, the same for every plug-in the wrapper
+// serves. The first nine are those of the bundle the framework's client wrote for
+// Corvane (stereo audio in and out, an event input and output,
 // the latency report, free-wheeling and the host's bypass): a plug-in keeps its
 // ports where they were under the same URI, so those stay at their indices with
 // their meaning, the event ports connected but unused. One optional control input
@@ -42,7 +42,7 @@ inline constexpr std::uint32_t latencyPort = eventOutputPort + 1;
 inline constexpr std::uint32_t freeWheelingPort = latencyPort + 1;
 inline constexpr std::uint32_t enabledPort = freeWheelingPort + 1;
 inline constexpr std::uint32_t firstControlPort = enabledPort + 1;
-inline constexpr std::uint32_t numPorts = firstControlPort + numParameters;
+inline constexpr std::uint32_t numPorts = firstControlPort + product::numParameters;
 
 inline constexpr const char* eventInputSymbol = "in";
 inline constexpr const char* eventOutputSymbol = "out";
@@ -50,25 +50,16 @@ inline constexpr const char* freeWheelingSymbol = "freeWheeling";
 inline constexpr const char* enabledSymbol = "enabled";
 inline constexpr const char* latencySymbol = "latency";
 
-constexpr std::uint32_t controlPortFor (ParameterIndex index) { return firstControlPort + static_cast<std::uint32_t> (index); }
+constexpr std::uint32_t controlPortFor (product::ParameterIndex index) { return firstControlPort + static_cast<std::uint32_t> (index); }
 constexpr bool isControlPort (std::uint32_t port) { return port >= firstControlPort && port < numPorts; }
-
-// The bundle's version, by lv2core's rules: the framework's client published
-// minor version 3 (the product's minor version, odd: a development version to
-// hosts); adding the control ports took the minor version up, to an even one.
-inline constexpr int minorVersion = 4;
-inline constexpr int microVersion = 0;
-
-// Corvane adds no latency; the port reports 0 within this range.
-inline constexpr int maximumLatency = 0;
 
 // The key under which the state block is stored, as base64 text (the framework's
 // encoding): the one the framework's LV2 client used, so that sessions saved by
 // earlier builds restore, and sessions saved now load in them.
-inline std::string stateKey() { return std::string (identity::lv2Uri) + ":StateString"; }
+inline std::string stateKey() { return std::string (product::identity::lv2Uri) + ":StateString"; }
 
 // The editor's LV2 UI, at the address the framework's client gave it.
-inline std::string uiUri() { return std::string (identity::lv2Uri) + ":UI"; }
+inline std::string uiUri() { return std::string (product::identity::lv2Uri) + ":UI"; }
 
 // Block size prepared for when the host names none (LV2 options), and the
 // largest one prepared for whatever it names; longer blocks go through in pieces.

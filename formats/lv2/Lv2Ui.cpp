@@ -1,4 +1,4 @@
-// Corvane's editor as an LV2 UI, embedded in the host's X11 window. The UI talks
+// A plug-in's editor as an LV2 UI, embedded in the host's X11 window. The UI talks
 // to the plug-in only through the host, as LV2 intends: it keeps a processor of
 // its own whose parameters the editor shows; an edit goes to the host as a write
 // to the parameter's control port (between touch gestures, where the host offers
@@ -26,6 +26,7 @@
 namespace
 {
 using namespace corvane;
+namespace product = corvane::lv2::product;
 
 struct HostUi
 {
@@ -111,7 +112,7 @@ private:
 };
 
 // The host's window holds this, and this the editor at the scale in use: the
-// editor keeps its 800 x 400 layout and the framework scales its drawing and its
+// editor keeps its layout and the framework scales its drawing and its
 // input, so that at 2 each skin pixel lands on one pixel of the screen.
 class ScaledWindow : public juce::Component
 {
@@ -320,7 +321,7 @@ private:
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
-        if (followingHost || !juce::isPositiveAndBelow (index, static_cast<int> (numParameters)))
+        if (followingHost || !juce::isPositiveAndBelow (index, static_cast<int> (product::numParameters)))
             return;
 
         // The plain value the parameter now holds, snapped as the plug-in snaps it.
@@ -334,7 +335,7 @@ private:
 
     void touch (int index, bool grabbed)
     {
-        if (host.touch != nullptr && juce::isPositiveAndBelow (index, static_cast<int> (numParameters)))
+        if (host.touch != nullptr && juce::isPositiveAndBelow (index, static_cast<int> (product::numParameters)))
             host.touch->touch (host.touch->handle, portOf (index), grabbed);
     }
 
@@ -371,7 +372,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
     const auto host = findFeatures (features);
 
     // Only embedded in a window of the host's.
-    if (host.parent == nullptr || pluginUri == nullptr || std::strcmp (pluginUri, identity::lv2Uri) != 0)
+    if (host.parent == nullptr || pluginUri == nullptr || std::strcmp (pluginUri, product::identity::lv2Uri) != 0)
         return nullptr;
 
     try

@@ -1,12 +1,12 @@
-// Writes the LV2 bundle's manifest.ttl, dsp.ttl and presets.ttl from the parameter
-// table, the port layout and the preset table. It never loads the plug-in: the
+// Writes a plug-in's LV2 bundle's manifest.ttl, dsp.ttl and presets.ttl from its
+// parameter table, the port layout and its presets (Lv2Description.h). It never loads the plug-in: the
 // presets' saved states come from the engine's own copy of the parameters, which
 // saves what the plug-in saves. A cross build runs it through its emulator.
 //
 // Usage: corvane-lv2-ttl BUNDLE_FOLDER BINARY_FILE_NAME
 #include "Lv2InlineDisplay.h"
 #include "Lv2Ports.h"
-#include "PresetState.h"
+#include "ParameterText.h"
 
 #include <cctype>
 #include <cmath>
@@ -21,6 +21,7 @@
 namespace
 {
 using namespace corvane;
+using namespace corvane::lv2;
 
 // A Turtle decimal: always with a point, so readers take it as a number with a
 // fraction rather than an integer.
@@ -38,8 +39,8 @@ std::string decimal (float value)
     return text;
 }
 
-// The LV2 unit of a unit as the parameter table writes it.
-const char* lv2Unit (const std::string& unit)
+// The LV2 unit of a unit as the parameter table writes it (none for a plain number).
+std::string lv2Unit (const std::string& unit)
 {
     if (unit == "%")
         return "units:pc";
@@ -47,7 +48,27 @@ const char* lv2Unit (const std::string& unit)
         return "units:ms";
     if (unit == "dB")
         return "units:db";
-    return nullptr;
+    if (unit == "Hz")
+        return "units:hz";
+    if (unit == "dBFS")
+        return std::string ("<") + product::identity::lv2Uri + ":dBFS>";
+    return {};
+}
+
+bool usesUnit (const std::string& unit)
+{
+    for (const auto& info : product::parameterTable)
+        if (unit == info.unit)
+            return true;
+    return false;
+}
+
+bool usesLabels()
+{
+    for (size_t i = 0; i < product::numParameters; ++i)
+        if (product::valueLabels (i).count > 0)
+            return true;
+    return false;
 }
 
 std::string escaped (const std::string& text)
@@ -65,23 +86,23 @@ std::string escaped (const std::string& text)
 }
 
 // A factory preset's address: its name in lower case, words joined by hyphens.
-std::string presetUri (const Preset& preset)
+std::string presetUri (const FactoryPreset& preset)
 {
     std::string slug;
 
-    for (const char* c = preset.name; *c != 0; ++c)
-        slug += *c == ' ' ? '-' : static_cast<char> (std::tolower (static_cast<unsigned char> (*c)));
+    for (const char c : preset.name)
+        slug += c == ' ' ? '-' : static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
 
-    return std::string (identity::lv2Uri) + ":preset:" + slug;
+    return std::string (product::identity::lv2Uri) + ":preset:" + slug;
 }
 
 // The ports of a preset's parameters, as the last statement of a preset.
-void writePortValues (std::ostream& out, const std::array<float, numParameters>& values)
+void writePortValues (std::ostream& out, const std::vector<float>& values)
 {
     out << "    lv2:port ";
 
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-        out << (i == 0 ? "[\n" : " , [\n") << "        lv2:symbol \"" << parameterTable[i].id << "\" ;\n"
+    for (size_t i = 0; i < product::parameterTable.size(); ++i)
+        out << (i == 0 ? "[\n" : " , [\n") << "        lv2:symbol \"" << product::parameterTable[i].id << "\" ;\n"
             << "        pset:value " << decimal (values[i]) << "\n    ]";
 }
 
@@ -94,7 +115,7 @@ std::string manifest (const std::string& binary)
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
-        << "<" << identity::lv2Uri << ">\n"
+        << "<" << product::identity::lv2Uri << ">\n"
         << "    a lv2:Plugin ;\n"
            "    lv2:binary <"
         << binary << "> ;\n"
@@ -114,22 +135,22 @@ std::string manifest (const std::string& binary)
 
     // The one program, at the defaults, under the name and address the framework's
     // client gave it, so that hosts keep listing it and sessions naming it find it.
-    std::array<float, numParameters> defaults{};
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-        defaults[i] = parameterTable[i].defaultValue;
+    std::vector<float> defaults;
+    for (const auto& info : product::parameterTable)
+        defaults.push_back (info.defaultValue);
 
-    out << "<" << identity::lv2Uri << ":preset1>\n"
+    out << "<" << product::identity::lv2Uri << ":preset1>\n"
         << "    a pset:Preset ;\n"
-        << "    lv2:appliesTo <" << identity::lv2Uri << "> ;\n"
-        << "    rdfs:label \"" << escaped (programName) << "\" ;\n";
+        << "    lv2:appliesTo <" << product::identity::lv2Uri << "> ;\n"
+        << "    rdfs:label \"" << escaped (product::programName) << "\" ;\n";
     writePortValues (out, defaults);
     out << " .\n";
 
     // The factory presets, described in full in presets.ttl.
-    for (const auto& preset : presetTable)
+    for (const auto& preset : product::factoryPresets())
         out << "\n<" << presetUri (preset) << ">\n"
             << "    a pset:Preset ;\n"
-            << "    lv2:appliesTo <" << identity::lv2Uri << "> ;\n"
+            << "    lv2:appliesTo <" << product::identity::lv2Uri << "> ;\n"
             << "    rdfs:label \"" << escaped (preset.name) << "\" ;\n"
             << "    rdfs:seeAlso <presets.ttl> .\n";
 
@@ -156,15 +177,15 @@ std::string presets()
         << "    rdfs:comment \"The plug-in's saved-state block, in the framework's base64 text.\" ;\n"
         << "    rdfs:range xsd:string .\n";
 
-    for (const auto& preset : presetTable)
+    for (const auto& preset : product::factoryPresets())
     {
         out << "\n<" << presetUri (preset) << ">\n"
             << "    a pset:Preset ;\n"
-            << "    lv2:appliesTo <" << identity::lv2Uri << "> ;\n"
+            << "    lv2:appliesTo <" << product::identity::lv2Uri << "> ;\n"
             << "    rdfs:label \"" << escaped (preset.name) << "\" ;\n"
             << "    rdfs:comment \"" << escaped (preset.description) << "\" ;\n"
             << "    state:state [\n"
-            << "        <" << lv2::stateKey() << "> \"" << presetState (preset).toBase64Encoding().toStdString() << "\"\n"
+            << "        <" << lv2::stateKey() << "> \"" << preset.state.toBase64Encoding().toStdString() << "\"\n"
             << "    ] ;\n";
         writePortValues (out, preset.values);
         out << " .\n";
@@ -175,7 +196,7 @@ std::string presets()
 
 std::string dsp()
 {
-    const std::string uri = identity::lv2Uri;
+    const std::string uri = product::identity::lv2Uri;
     std::ostringstream out;
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
            "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
@@ -185,13 +206,24 @@ std::string dsp()
            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
            "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
-           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+        << (usesLabels() ? "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n" : "")
+        << (usesLabels() || usesUnit ("dBFS") ? "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n" : "")
+        << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
            "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
     // Ardour's inline display, described so that validators know its kinds.
-    out << "<" << lv2::inlineDisplayInterfaceUri << ">\n    a lv2:ExtensionData .\n\n"
-        << "<" << lv2::inlineDisplayQueueDrawUri << ">\n    a lv2:Feature .\n\n";
+    if (product::hasInlineDisplay)
+        out << "<" << lv2::inlineDisplayInterfaceUri << ">\n    a lv2:ExtensionData .\n\n"
+            << "<" << lv2::inlineDisplayQueueDrawUri << ">\n    a lv2:Feature .\n\n";
+
+    // Units LV2's vocabulary lacks, described in full.
+    if (usesUnit ("dBFS"))
+        out << "<" << uri << ":dBFS>\n"
+            << "    a units:Unit ;\n"
+            << "    rdfs:label \"decibels relative to full scale\" ;\n"
+            << "    units:symbol \"dBFS\" ;\n"
+            << "    units:render \"%f dBFS\" .\n\n";
 
     // The two stereo groups, so that hosts pair the channels.
     for (const bool input : { true, false })
@@ -202,13 +234,15 @@ std::string dsp()
 
     out << "<" << uri << ">\n"
         << "    a lv2:Plugin , lv2:DynamicsPlugin , doap:Project ;\n"
-        << "    doap:name \"" << escaped (identity::productName) << "\" ;\n"
-        << "    doap:maintainer [ foaf:name \"" << escaped (identity::companyName) << "\" ] ;\n"
-        << "    lv2:minorVersion " << lv2::minorVersion << " ;\n"
-        << "    lv2:microVersion " << lv2::microVersion << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , <" << lv2::inlineDisplayQueueDrawUri << "> ;\n"
+        << "    doap:name \"" << escaped (product::identity::productName) << "\" ;\n"
+        << "    doap:maintainer [ foaf:name \"" << escaped (product::identity::companyName) << "\" ] ;\n"
+        << "    lv2:minorVersion " << product::minorVersion << " ;\n"
+        << "    lv2:microVersion " << product::microVersion << " ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options"
+        << (product::hasInlineDisplay ? std::string (" , <") + lv2::inlineDisplayQueueDrawUri + ">" : std::string()) << " ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface , <" << lv2::inlineDisplayInterfaceUri << "> ;\n"
+        << "    lv2:extensionData state:interface"
+        << (product::hasInlineDisplay ? std::string (" , <") + lv2::inlineDisplayInterfaceUri + ">" : std::string()) << " ;\n"
         << "    pg:mainInput <" << uri << ":input_group_1> ;\n"
         << "    pg:mainOutput <" << uri << ":output_group_1> ;\n"
         << "    lv2:port ";
@@ -246,7 +280,7 @@ std::string dsp()
         << "        lv2:name \"Latency\" ;\n"
         << "        lv2:designation lv2:latency ;\n"
         << "        lv2:minimum 0 ;\n"
-        << "        lv2:maximum " << lv2::maximumLatency << " ;\n"
+        << "        lv2:maximum " << product::maximumLatency << " ;\n"
         << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
         << "        units:unit units:frame\n    ]";
 
@@ -263,8 +297,9 @@ std::string dsp()
     }
 
     // Added after the framework's ports, and optional, as a new version may add them.
-    for (const auto& info : parameterTable)
+    for (const auto& info : product::parameterTable)
     {
+        const auto labels = product::valueLabels (static_cast<size_t> (&info - product::parameterTable.data()));
         beginPort ("lv2:ControlPort , lv2:InputPort");
         out << "        lv2:symbol \"" << info.id << "\" ;\n"
             << "        lv2:name \"" << escaped (info.name) << "\" ;\n"
@@ -273,12 +308,28 @@ std::string dsp()
             << "        lv2:maximum " << decimal (info.maximum) << " ;\n"
             << "        lv2:portProperty lv2:connectionOptional";
 
-        // Whole steps (the release time's milliseconds) are whole numbers to the host too.
-        if (info.interval == 1.0f)
+        // An on/off switch is a toggle; a switch whose every position has a name, a
+        // list of those; other whole steps (milliseconds, hertz) whole numbers.
+        const bool everyStepNamed = info.interval == 1.0f && labels.count == static_cast<size_t> (info.maximum - info.minimum) + 1;
+
+        if (everyStepNamed && labels.count == 2)
+            out << " , lv2:toggled";
+        else if (everyStepNamed)
+            out << " , lv2:integer , lv2:enumeration";
+        else if (info.interval == 1.0f)
             out << " , lv2:integer";
 
-        if (const auto* unit = lv2Unit (info.unit))
+        if (const auto unit = lv2Unit (info.unit); !unit.empty())
             out << " ;\n        units:unit " << unit;
+
+        if (labels.count > 0 && !(everyStepNamed && labels.count == 2))
+        {
+            out << " ;\n        lv2:scalePoint ";
+
+            for (const auto& label : labels)
+                out << (&label == labels.begin() ? "[\n" : " , [\n") << "            rdfs:label \"" << escaped (label.label) << "\" ;\n"
+                    << "            rdf:value " << decimal (label.value) << "\n        ]";
+        }
 
         out << "\n    ]";
     }
