@@ -1,8 +1,9 @@
-// The Standalone app's entry point on Linux. It answers --help and --version on
-// the terminal (the package's man page is made from that text) and otherwise
-// starts the framework's own standalone app at the desktop's scale.
-#include "CorvaneIdentity.h"
+// A plug-in's Standalone app's entry point on Linux. It answers --help and
+// --version on the terminal (the package's man page is made from that text, in the
+// plug-in's StandaloneText.h) and otherwise starts the framework's own standalone
+// app at the desktop's scale.
 #include "DesktopScale.h"
+#include "StandaloneText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,22 +16,6 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 
 namespace
 {
-const char* const helpText = R"(Usage: corvane [options]
-
-Opens the Corvane transient designer in a window of its own: audio from the
-chosen input device runs through it to the chosen output device. The Options
-button picks the devices and saves or loads the settings as a file. The input
-starts muted, so that microphones and speakers do not feed back; unmute it in
-the audio settings. The devices and the last settings are kept in ~/.config.
-
-Options:
-  -h, --help     show this help and exit
-  --version      show the version and exit
-
-The same effect loads into hosts as a VST3 or LV2 plug-in, and corvane-render
-runs audio files through it.
-)";
-
 bool isAny (const char* arg, std::initializer_list<const char*> names)
 {
     for (const auto* name : names)
@@ -59,12 +44,12 @@ int main (int argc, char* argv[])
     {
         if (isAny (argv[i], { "-h", "--help" }))
         {
-            std::cout << helpText;
+            std::cout << corvane::standalone::helpText;
             return 0;
         }
         if (isAny (argv[i], { "--version" }))
         {
-            std::cout << "corvane " << corvane::identity::versionString << "\n";
+            std::cout << corvane::standalone::command << " " << corvane::standalone::version << "\n";
             return 0;
         }
     }
