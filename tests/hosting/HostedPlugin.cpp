@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "CorvaneIdentity.h"
+#include "StudioIdentity.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,12 @@
 #endif
 #ifndef CORVANE_LV2_ARTEFACT
 #define CORVANE_LV2_ARTEFACT ""
+#endif
+#ifndef CORVANE_STUDIO_VST3_ARTEFACT
+#define CORVANE_STUDIO_VST3_ARTEFACT ""
+#endif
+#ifndef CORVANE_STUDIO_LV2_ARTEFACT
+#define CORVANE_STUDIO_LV2_ARTEFACT ""
 #endif
 
 namespace hosting
@@ -47,15 +54,23 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatFinding (const juce::File& b
 
 const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 
-juce::File artefactFor (Format format)
+juce::File artefactFor (Format format, Product product)
 {
     const bool vst3 = format == Format::vst3;
-    if (const auto* other = std::getenv (vst3 ? "CORVANE_HOSTED_VST3" : "CORVANE_HOSTED_LV2"); other != nullptr && *other != 0)
+    const bool studio = product == Product::studio;
+    const char* variable = studio ? (vst3 ? "CORVANE_STUDIO_HOSTED_VST3" : "CORVANE_STUDIO_HOSTED_LV2")
+                                  : (vst3 ? "CORVANE_HOSTED_VST3" : "CORVANE_HOSTED_LV2");
+
+    if (const auto* other = std::getenv (variable); other != nullptr && *other != 0)
         return juce::File (other);
+
+    if (studio)
+        return fileOrNone (vst3 ? CORVANE_STUDIO_VST3_ARTEFACT : CORVANE_STUDIO_LV2_ARTEFACT);
+
     return fileOrNone (vst3 ? CORVANE_VST3_ARTEFACT : CORVANE_LV2_ARTEFACT);
 }
 
-PluginHost::PluginHost()
+PluginHost::PluginHost (Product productIn) : product (productIn)
 {
     // As hosts do. When a plug-in's own copy of the framework shuts its message
     // queue down, it closes the socket's read end before the write end; a wake-up
@@ -71,7 +86,7 @@ PluginHost::~PluginHost()
 
 juce::PluginDescription PluginHost::describe (Format format, juce::String& error)
 {
-    const auto artefact = artefactFor (format);
+    const auto artefact = artefactFor (format, product);
 
     if (!artefact.exists())
     {
@@ -92,7 +107,7 @@ juce::PluginDescription PluginHost::describe (Format format, juce::String& error
             lv2 = makeLv2FormatFinding (artefact, lv2Home.getFile());
         }
 
-        lv2->findAllTypesForFile (found, corvane::identity::lv2Uri);
+        lv2->findAllTypesForFile (found, product == Product::studio ? corvane::studio::identity::lv2Uri : corvane::identity::lv2Uri);
     }
 
     if (found.size() != 1)

@@ -18,18 +18,27 @@ enum class Format
     lv2
 };
 
+// Which of the two plug-ins.
+enum class Product
+{
+    corvane,
+    studio
+};
+
 const char* formatName (Format format);
 
 // The built plug-in file of a format; an empty file when that format is not built.
-// CORVANE_HOSTED_VST3 / CORVANE_HOSTED_LV2 name another copy of a bundle instead,
-// such as one unpacked from the Debian package.
-juce::File artefactFor (Format format);
+// CORVANE_HOSTED_VST3 / CORVANE_HOSTED_LV2 (CORVANE_STUDIO_HOSTED_VST3 / _LV2 for
+// Corvane Studio) name another copy of a bundle instead, such as one unpacked from
+// the Debian package.
+juce::File artefactFor (Format format, Product product = Product::corvane);
 
-// One host: the two plug-in formats, kept for as long as instances made by them.
+// One host of one plug-in: the two plug-in formats, kept for as long as instances
+// made by them.
 class PluginHost
 {
 public:
-    PluginHost();
+    explicit PluginHost (Product product = Product::corvane);
     ~PluginHost();
 
     // A new instance prepared for sampleRate and blockSize by the format itself (the
@@ -40,6 +49,7 @@ public:
 private:
     juce::PluginDescription describe (Format format, juce::String& error);
 
+    const Product product;
     juce::VST3PluginFormat vst3;
     const juce::TemporaryFile lv2Home; // what the LV2 format takes for HOME
     std::unique_ptr<juce::LV2PluginFormat> lv2;
