@@ -92,6 +92,20 @@ BlockGains StudioSignalPath::lastBlockGains() const noexcept
     return gains;
 }
 
+bool StudioSignalPath::isGliding() const noexcept
+{
+    for (const auto* ramp : { &attack, &sustain, &mix, &trim, &ceiling, &depth, &listenFade, &clipFade, &outputFade })
+        if (!ramp->isSettled())
+            return true;
+
+    // A filter switched off stands aside only once its glide has ended (updateCutoffs).
+    for (const auto* cutoff : { &highPass, &lowPass })
+        if (cutoff->active && !cutoff->octaves.isSettled())
+            return true;
+
+    return pendingStereoMode != stereoMode || pendingCeilingMode != ceilingMode;
+}
+
 void StudioSignalPath::collectTargets (bool jump) noexcept
 {
     bool changed = false;

@@ -93,6 +93,10 @@ public:
     // The last block's attack and sustain gains, from any thread.
     BlockGains lastBlockGains() const noexcept;
 
+    // True while a control is still gliding, a filter still moving or a switch still
+    // fading, as of the last block: on the audio thread, between blocks.
+    bool isGliding() const noexcept;
+
 private:
     static constexpr int maxChannels = 2;
     static constexpr int glideStride = 32; // samples between two updates of a gliding cutoff
