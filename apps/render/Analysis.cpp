@@ -95,7 +95,7 @@ void Analysis::addBlock (const float* const* in, const float* const* out, const 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto ratio = boostRatioAt (in, out, trimsOnly, numChannels, i);
+        const auto ratio = trimsOnly != nullptr ? boostRatioAt (in, out, trimsOnly, numChannels, i) : std::nullopt;
 
         if (ratio && (!largest || *ratio > largestRatio))
         {
@@ -156,5 +156,49 @@ void Analysis::addBlock (const float* const* in, const float* const* out, const 
     largestBoost = largest;
     largestBoostRatio = largestRatio;
     largestBoostAt = largestAt;
+}
+
+void Analysis::addBlockGains (juce::int64 start, const float* const* dry, int numChannels, int numSamples, float attackDb, float sustainDb)
+{
+    blockGains = true;
+    bool audible = false;
+
+    for (int c = 0; c < numChannels && !audible; ++c)
+        for (int i = 0; i < numSamples && !audible; ++i)
+            audible = std::abs (dry[c][i]) >= boostInputFloor;
+
+    // Silence has no gain to speak of (the blocks after the file that bring out the
+    // limiter's look-ahead among them).
+    if (!audible)
+        return;
+
+    attack.offer (attackDb, start);
+    sustain.offer (sustainDb, start);
+
+    const auto numColumns = static_cast<juce::int64> (plotColumns.size());
+    if (numColumns == 0)
+        return;
+
+    // A file may turn out longer than its header said; the overflow joins the last column.
+    const auto columnOf = [&] (juce::int64 sample) { return std::min (sample * numColumns / total, numColumns - 1); };
+    const auto first = columnOf (start), last = columnOf (start + numSamples - 1);
+
+    for (auto x = first; x <= last; ++x)
+    {
+        auto& column = plotColumns[static_cast<size_t> (x)];
+
+        if (!column.hasGains)
+        {
+            column.attackMinDb = column.attackMaxDb = attackDb;
+            column.sustainMinDb = column.sustainMaxDb = sustainDb;
+            column.hasGains = true;
+            continue;
+        }
+
+        column.attackMinDb = std::min (column.attackMinDb, attackDb);
+        column.attackMaxDb = std::max (column.attackMaxDb, attackDb);
+        column.sustainMinDb = std::min (column.sustainMinDb, sustainDb);
+        column.sustainMaxDb = std::max (column.sustainMaxDb, sustainDb);
+    }
 }
 } // namespace corvane::render

@@ -38,6 +38,25 @@ struct PlotColumn
     float boostMinRatio = 0.0f, boostMaxRatio = 0.0f; // the ratios the extremes came from
     bool hasSamples = false;
     bool hasBoost = false;
+    // Corvane Studio: the range of its attack and sustain gains over the blocks here.
+    float attackMinDb = 0.0f, attackMaxDb = 0.0f, sustainMinDb = 0.0f, sustainMaxDb = 0.0f;
+    bool hasGains = false;
+};
+
+// A gain the shaping applied, the furthest from 0 dB, and where (in samples).
+struct LargestGain
+{
+    std::optional<float> db;
+    juce::int64 sample = 0;
+
+    void offer (float candidateDb, juce::int64 at)
+    {
+        if (!db || std::abs (candidateDb) > std::abs (*db))
+        {
+            db = candidateDb;
+            sample = at;
+        }
+    }
 };
 
 // Gathers everything the report and the plot need while the audio streams past,
@@ -48,8 +67,17 @@ public:
     Analysis (juce::int64 totalSamples, int numPlotColumns);
 
     // in and out hold one block before and after processing; trimsOnly is what the
-    // trims alone made of in (see boostDbAt).
+    // trims alone made of in (see boostDbAt), or null where the gains come from
+    // addBlockGains.
     void addBlock (const float* const* in, const float* const* out, const float* const* trimsOnly, int numChannels, int numSamples);
+
+    // The attack and sustain gains a block applied, from its first sample on, where
+    // its input (dry) rises above boostInputFloor anywhere: Corvane Studio's own
+    // figures, one pair per block.
+    void addBlockGains (juce::int64 start, const float* const* dry, int numChannels, int numSamples, float attackDb, float sustainDb);
+    bool hasBlockGains() const { return blockGains; }
+    const LargestGain& largestAttack() const { return attack; }
+    const LargestGain& largestSustain() const { return sustain; }
 
     const Levels& inputLevels() const { return inLevels; }
     const Levels& outputLevels() const { return outLevels; }
@@ -64,6 +92,8 @@ private:
     std::optional<float> largestBoost;
     float largestBoostRatio = 0.0f;
     juce::int64 largestBoostAt = -1;
+    bool blockGains = false;
+    LargestGain attack, sustain;
     std::vector<PlotColumn> plotColumns;
 };
 

@@ -460,7 +460,14 @@ juce::String reportJson (const std::vector<FileJob>& jobs, const BatchSummary& s
             entry->setProperty ("channels", r.inputAudio.numChannels);
             entry->setProperty ("in", levelsJson (r.inLevels));
             entry->setProperty ("out", levelsJson (r.outLevels));
-            entry->setProperty ("largestBoostDb", r.largestBoostDb ? juce::var (*r.largestBoostDb) : juce::var());
+            const auto dbOrNull = [] (const std::optional<float>& db) { return db ? juce::var (*db) : juce::var(); };
+            if (r.plugin == Plugin::studio)
+            {
+                entry->setProperty ("largestAttackDb", dbOrNull (r.largestAttack.db));
+                entry->setProperty ("largestSustainDb", dbOrNull (r.largestSustain.db));
+            }
+            else
+                entry->setProperty ("largestBoostDb", dbOrNull (r.largestBoostDb));
             entry->setProperty ("clippedSamples", r.outputClips ? r.outLevels.beyondFullScale : 0);
             entry->setProperty ("finalGainDb", r.finalGainDb ? juce::var (*r.finalGainDb) : juce::var());
         }

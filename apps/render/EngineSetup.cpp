@@ -1,5 +1,7 @@
 #include "EngineSetup.h"
 
+#include "StudioFlags.h"
+
 namespace corvane::render
 {
 namespace
@@ -30,6 +32,11 @@ juce::String checkParameterRanges (const Options& options)
             return flagFor (info) + " must be from " + rangeText (info) + unitText (info) + ", got " + juce::String (*value);
     }
 
+    for (size_t i = 0; i < options.studioParameters.size(); ++i)
+        if (const auto value = options.studioParameters[i])
+            if (auto error = studioflags::rangeError (static_cast<studio::ParameterIndex> (i), *value); error.isNotEmpty())
+                return error;
+
     return {};
 }
 
@@ -52,20 +59,41 @@ juce::String describeSettings (const CorvaneEngine& engine)
 
 bool acceptsChannels (int numChannels) { return numChannels == 1 || numChannels == 2; }
 
-juce::String loadState (CorvaneEngine& engine, const juce::File& file)
+juce::String loadState (CorvaneEngine& engine, const juce::File& file) { return loadState (engine.parameters, file, "Corvane"); }
+
+namespace
+{
+std::optional<juce::MemoryBlock> readState (const juce::File& file)
+{
+    juce::MemoryBlock block;
+
+    if (!file.existsAsFile() || !file.loadFileAsData (block) || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return {};
+
+    return block;
+}
+} // namespace
+
+juce::String loadState (state::ParameterTree& parameters, const juce::File& file, const juce::String& product)
 {
     if (!file.existsAsFile())
         return "state file " + file.getFullPathName().quoted ('\'') + (file.isDirectory() ? " is a folder" : " does not exist");
 
-    juce::MemoryBlock block;
+    const auto block = readState (file);
 
-    if (!file.loadFileAsData (block) || block.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    if (!block)
         return "cannot read state file " + file.getFullPathName().quoted ('\'');
 
-    if (!engine.parameters.restore (block.getData(), static_cast<int> (block.getSize())))
-        return "state file " + file.getFullPathName().quoted ('\'') + " is damaged or not a Corvane state";
+    if (!parameters.restore (block->getData(), static_cast<int> (block->getSize())))
+        return "state file " + file.getFullPathName().quoted ('\'') + " is damaged or not a " + product + " state";
 
     return {};
+}
+
+bool takesState (state::ParameterTree& parameters, const juce::File& file)
+{
+    const auto block = readState (file);
+    return block && parameters.restore (block->getData(), static_cast<int> (block->getSize()));
 }
 
 void settle (CorvaneEngine& engine, juce::AudioBuffer<float>& scratch)

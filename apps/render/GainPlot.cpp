@@ -98,6 +98,45 @@ void drawBoost (juce::Graphics& g, const Panel& panel, const std::vector<PlotCol
     g.setColour (gainColour);
     g.strokePath (line, juce::PathStrokeType (1.5f));
 }
+// Corvane Studio's attack and sustain gains, one range per pixel column, each in its
+// colour with a line through its extreme furthest from 0 dB.
+void drawBlockGains (juce::Graphics& g, const Panel& panel, const std::vector<PlotColumn>& columns)
+{
+    const auto drawOne = [&] (juce::Colour colour, float PlotColumn::*low, float PlotColumn::*high)
+    {
+        juce::Path line;
+        bool penDown = false;
+
+        for (size_t x = 0; x < columns.size(); ++x)
+        {
+            const auto& c = columns[x];
+
+            if (!c.hasGains)
+            {
+                penDown = false;
+                continue;
+            }
+
+            const float px = static_cast<float> (panel.area.getX()) + static_cast<float> (x);
+            const float yHigh = panel.yOf (c.*high), yLow = panel.yOf (c.*low);
+            g.setColour (colour.withAlpha (0.35f));
+            g.fillRect (px, yHigh, 1.0f, std::max (1.0f, yLow - yHigh));
+
+            const float y = std::abs (c.*high) >= std::abs (c.*low) ? yHigh : yLow;
+            if (penDown)
+                line.lineTo (px + 0.5f, y);
+            else
+                line.startNewSubPath (px + 0.5f, y);
+            penDown = true;
+        }
+
+        g.setColour (colour);
+        g.strokePath (line, juce::PathStrokeType (1.5f));
+    };
+
+    drawOne (gainColour, &PlotColumn::attackMinDb, &PlotColumn::attackMaxDb);
+    drawOne (fourthColour, &PlotColumn::sustainMinDb, &PlotColumn::sustainMaxDb);
+}
 } // namespace
 
 juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int64 totalSamples, const PlotText& text)
@@ -106,9 +145,17 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
     juce::Graphics g (image);
     g.fillAll (background);
 
-    drawTitle (g, left, plotWidth - left - right - 400, plotWidth - left - right, text.title, text.subtitle);
-    drawLegend (g, plotWidth - right - 370, 18,
-                { { inputColour, "input", 110 }, { outputColour, "output", 120 }, { gainColour, "boost", 0 } });
+    const bool blockGains = analysis.hasBlockGains();
+    drawTitle (g, left, plotWidth - left - right - (blockGains ? 520 : 400), plotWidth - left - right, text.title, text.subtitle);
+    if (blockGains)
+        drawLegend (g, plotWidth - right - 490, 18,
+                    { { inputColour, "input", 110 },
+                      { outputColour, "output", 120 },
+                      { gainColour, "attack", 120 },
+                      { fourthColour, "sustain", 0 } });
+    else
+        drawLegend (g, plotWidth - right - 370, 18,
+                    { { inputColour, "input", 110 }, { outputColour, "output", 120 }, { gainColour, "boost", 0 } });
 
     const auto& columns = analysis.columns();
     const float peak = std::max ({ analysis.inputLevels().peak, analysis.outputLevels().peak, 1.0e-6f });
@@ -124,6 +171,11 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
             gainLow = std::min (gainLow, c.boostMinDb);
             gainHigh = std::max (gainHigh, c.boostMaxDb);
         }
+        if (c.hasGains)
+        {
+            gainLow = std::min ({ gainLow, c.attackMinDb, c.sustainMinDb });
+            gainHigh = std::max ({ gainHigh, c.attackMaxDb, c.sustainMaxDb });
+        }
     }
     const double gainStep = niceStep (gainHigh - gainLow, 5);
     const double gainBottom = std::floor (gainLow / gainStep) * gainStep;
@@ -137,9 +189,14 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
 
     drawPanelFrame (g, panels[0], amplitudeStep, {}, "Input", "amplitude, all channels (min/max per pixel)");
     drawPanelFrame (g, panels[1], amplitudeStep, {}, "Output", "same scale; the blue line is the input's outline");
-    drawPanelFrame (g, panels[2], gainStep, " dB", "Boost from the shaping",
-                    utf8 ("per sample, trims divided out; gaps where the input is below \xe2\x88\x92"
-                          "80 dBFS"));
+    if (blockGains)
+        drawPanelFrame (g, panels[2], gainStep, " dB", "Attack and sustain gains",
+                        utf8 ("per block, the shaping's own (no trim, mix or ceiling); gaps where the input is below \xe2\x88\x92"
+                              "80 dBFS"));
+    else
+        drawPanelFrame (g, panels[2], gainStep, " dB", "Boost from the shaping",
+                        utf8 ("per sample, trims divided out; gaps where the input is below \xe2\x88\x92"
+                              "80 dBFS"));
 
     if (const double seconds = sampleRate > 0.0 ? static_cast<double> (totalSamples) / sampleRate : 0.0; seconds > 0.0)
         drawSharedAxis (g, panels, { panels.back() }, { 0.0, seconds, niceStep (seconds, 12) }, "time (s)");
@@ -147,7 +204,10 @@ juce::Image drawGainPlot (const Analysis& analysis, double sampleRate, juce::int
     drawWave (g, panels[0], columns, false);
     drawWave (g, panels[1], columns, true);
     drawInputOutline (g, panels[1], columns);
-    drawBoost (g, panels[2], columns);
+    if (blockGains)
+        drawBlockGains (g, panels[2], columns);
+    else
+        drawBoost (g, panels[2], columns);
 
     if (const auto largest = analysis.largestBoostDb(); largest && totalSamples > 0)
     {

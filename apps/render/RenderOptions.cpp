@@ -4,6 +4,7 @@
 
 #include "EngineSetup.h"
 #include "PresetState.h"
+#include "StudioFlags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,7 +43,7 @@ std::optional<size_t> parameterIndexOf (const juce::String& flag)
 
 bool takesValue (const juce::String& flag, bool batch)
 {
-    if (parameterIndexOf (flag))
+    if (parameterIndexOf (flag) || studioflags::indexOf (flag))
         return true;
 
     if (flag == "--plot")
@@ -65,6 +66,13 @@ std::optional<int> wholeNumber (const juce::String& value, int minimum, int maxi
 // Applies one flag that takes a value; returns an error message or an empty string.
 juce::String applyValue (Options& options, const juce::String& flag, const juce::String& value, const juce::File& cwd)
 {
+    if (const auto index = studioflags::indexOf (flag))
+    {
+        const auto parsed = studioflags::parseValue (*index, value);
+        options.studioParameters[*index] = parsed.value;
+        return parsed.error;
+    }
+
     if (const auto index = parameterIndexOf (flag))
     {
         const auto number = parseNumber (value);
@@ -163,6 +171,18 @@ juce::String wrapped (const juce::String& text, int indent)
 
     return result + margin + line;
 }
+
+// A flag of the other plug-in: each plug-in's parameters are its own.
+juce::String otherPluginsFlag (const juce::String& flag, Plugin plugin)
+{
+    if (plugin == Plugin::studio && (parameterIndexOf (flag) || flag == "--preset"))
+        return flag + " is Corvane's, not Corvane Studio's; leave out --studio, or see --help for Corvane Studio's flags";
+
+    if (plugin == Plugin::corvane && studioflags::indexOf (flag))
+        return flag + " is Corvane Studio's; add --studio to render with Corvane Studio";
+
+    return {};
+}
 } // namespace
 
 ParseResult parseArguments (const juce::StringArray& args, const juce::File& workingDirectory)
@@ -179,6 +199,9 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
         if (arg == "--")
             break;
         batch = batch || arg == "--out-dir" || arg.startsWith ("--out-dir=");
+        // Which plug-in's flags the others are, wherever --studio stands.
+        if (arg == "--studio")
+            options.plugin = Plugin::studio;
     }
 
     for (int i = 0; i < args.size(); ++i)
@@ -215,6 +238,9 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
             return result;
         }
 
+        if (arg == "--studio")
+            continue;
+
         if (arg == "--keep-format" || arg == "--same-gain")
         {
             (arg == "--keep-format" ? options.keepFormat : options.sameGain) = true;
@@ -229,6 +255,12 @@ ParseResult parseArguments (const juce::StringArray& args, const juce::File& wor
 
         // "--flag=value" and "--flag value" are both accepted.
         const auto flag = arg.upToFirstOccurrenceOf ("=", false, false);
+
+        if (auto error = otherPluginsFlag (flag, options.plugin); error.isNotEmpty())
+        {
+            result.error = error;
+            return result;
+        }
 
         if (!takesValue (flag, batch))
         {
@@ -312,6 +344,16 @@ juce::String usageText()
 
     for (const auto& line : describeParameterRanges())
         text << "  " << line << "\n";
+
+    text << "\n"
+         << "Corvane Studio (--studio runs it in place of Corvane; its parameters are these,\n"
+         << "each a number or one of its names in any case, and Corvane's are refused):\n";
+
+    for (const auto& line : studioflags::describeRanges())
+        text << "  " << line << "\n";
+
+    text << "  With --ceiling-mode Limiter the output is moved back by the limiter's\n"
+         << "  look-ahead, so that it lines up with the input and has its length.\n";
 
     text << "\n"
          << "Options:\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Presets.h"
+#include "StudioParameters.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +10,13 @@
 
 namespace corvane::render
 {
+// The plug-in a render runs: Corvane, or Corvane Studio (--studio).
+enum class Plugin
+{
+    corvane,
+    studio
+};
+
 // What the command line asks for. Parameter values are kept as given; their ranges
 // are checked against the processor's own parameters (see EngineSetup.h).
 struct Options
@@ -22,8 +30,11 @@ struct Options
     int jobs = 0; // 0: one per core
     juce::File reportJson;
 
+    Plugin plugin = Plugin::corvane;
     // Indexed like corvane::parameterTable.
     std::array<std::optional<float>, corvane::numParameters> parameters;
+    // With --studio: indexed like corvane::studio::parameterTable.
+    std::array<std::optional<float>, studio::numParameters> studioParameters;
     int blockSize = 512;
     // Silence processed, not written, before the file. Unset: just enough for every
     // setting to be in place at the first sample; 0 keeps a host's start-up glide.

@@ -3,7 +3,9 @@
 #include "EngineSetup.h"
 #include "GainPlot.h"
 #include "InputAudio.h"
+#include "LatencyAlignment.h"
 #include "OutputAudio.h"
+#include "RenderEngine.h"
 #include "RenderFiles.h"
 #include "SoundFile.h"
 
@@ -146,10 +148,10 @@ private:
     std::optional<Failure> setUpEngine()
     {
         if (options.stateIn != juce::File())
-            if (auto error = loadState (engine, options.stateIn); error.isNotEmpty())
+            if (auto error = engine->loadState (options.stateIn); error.isNotEmpty())
                 return Failure{ exitFailed, error };
 
-        applyParameters (engine, options);
+        engine->applyParameters (options);
         return {};
     }
 
@@ -197,161 +199,145 @@ private:
         return {};
     }
 
-    // The engine and its trims probe, prepared as a host prepares before playback.
-    std::optional<Failure> prepareEngines()
+    // The engine, prepared as a host prepares before playback.
+    std::optional<Failure> prepareEngine()
     {
         const auto& in = input->format();
 
         if (!acceptsChannels (in.numChannels))
             return Failure{ exitFailed, "the processor refused a " + juce::String (in.numChannels) + "-channel layout" };
 
-        // The trims probe: a twin with the same settings, fed the input 360 dB down.
-        // That is far too quiet for its detector to shape anything, so it applies
-        // the trims alone, start-up glide included; dividing its output out of the
-        // real one leaves the shaping's own boost.
-        for (size_t i = 0; i < engine.parameters.size(); ++i)
-            trimsProbe.parameters.setNormalisedFromHost (i, engine.parameters.normalised (i));
-
-        for (auto* p : { &engine, &trimsProbe })
-            p->prepare (in.sampleRate, options.blockSize);
-
+        engine->prepare (in.sampleRate, options.blockSize, soundfile::staysWithinFullScale (in.sfFormat));
         return {};
-    }
-
-    // The trims probe's input is 360 dB down: where the file's samples stay within
-    // full scale that leaves every shaping factor exactly 1 (its detector stays
-    // below 2^-53), so the probe's followers need not run. Float and lossy files
-    // may hold samples far beyond full scale, and run the whole probe.
-    void processProbe (float* const* channels, int numChannels, int numSamples)
-    {
-        if (soundfile::staysWithinFullScale (input->format().sfFormat))
-            trimsProbe.processTrimsOnly (channels, numChannels, numSamples);
-        else
-            trimsProbe.process (channels, numChannels, numSamples);
     }
 
     // Silence before the file: pre-roll blocks processed and dropped, or just
     // enough for every setting to be in place.
-    void preroll (juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& probe)
+    void preroll (juce::AudioBuffer<float>& block)
     {
-        const int numChannels = block.getNumChannels(), blockSize = options.blockSize;
-
         if (options.prerollSeconds)
         {
-            const auto prerollBlocks = static_cast<int> (std::ceil (*options.prerollSeconds * input->format().sampleRate / blockSize));
+            const auto prerollBlocks =
+                static_cast<int> (std::ceil (*options.prerollSeconds * input->format().sampleRate / options.blockSize));
             for (int i = 0; i < prerollBlocks; ++i)
-            {
-                block.clear();
-                probe.clear();
-                engine.process (block.getArrayOfWritePointers(), numChannels, blockSize);
-                trimsProbe.process (probe.getArrayOfWritePointers(), numChannels, blockSize);
-            }
+                engine->processSilence (block);
         }
         else
         {
-            settle (engine, block);
-            settle (trimsProbe, probe);
+            engine->settle (block);
         }
+    }
+
+    // The file through the engine a block at a time, as a host hands it over (the
+    // last block may be shorter), then as much silence as the engine's latency, so
+    // that the output, moved back by it, has the input's length. Each block, lined
+    // up with its input and after the final gain, goes into analysis and then to
+    // write, which says whether it was written.
+    template <typename Write>
+    bool streamBlocks (Analysis& analysis, double& processing, Write&& write)
+    {
+        const int numChannels = input->format().numChannels, blockSize = options.blockSize;
+        juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize);
+        preroll (block);
+        LatencyAlignment alignment (numChannels, engine->latencySamples(), blockSize);
+        auto end = input->length();
+        int tail = alignment.latency();
+
+        for (juce::int64 position = 0; position < end || tail > 0; position += blockSize)
+        {
+            int n = 0;
+
+            if (position < end)
+            {
+                const int wanted = static_cast<int> (std::min<juce::int64> (blockSize, end - position));
+                n = input->read (block.getArrayOfWritePointers(), numChannels, position, wanted);
+
+                if (n < wanted)
+                {
+                    // The decoder found less audio than the file declared: what there is
+                    // is rendered, and the warning says so.
+                    input->endedAt (position + std::max (n, 0));
+                    end = position + std::max (n, 0);
+
+                    if (n <= 0)
+                    {
+                        position -= blockSize; // the silence after the file starts here
+                        continue;
+                    }
+                }
+            }
+            else
+            {
+                n = std::min (blockSize, tail);
+                tail -= n;
+                block.clear();
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                dry.copyFrom (c, 0, block, c, 0, n);
+
+            // The host hands over exactly n samples.
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
+            const double before = now();
+            engine->process (view.getArrayOfWritePointers(), numChannels, n);
+            processing += now() - before;
+
+            const auto* trimsOnly = engine->measureShaping (analysis, position, dry.getArrayOfReadPointers(), numChannels, n, finalGain);
+
+            // After the processor, on the output alone.
+            if (finalGain)
+                view.applyGain (*finalGain);
+
+            const auto piece = alignment.align (dry.getArrayOfReadPointers(), view.getArrayOfWritePointers(), numChannels, n);
+            analysis.addBlock (piece.dry, piece.out, trimsOnly, numChannels, piece.numSamples);
+
+            if (piece.numSamples > 0 && !write (piece.out, piece.numSamples, std::min (position + n, end)))
+                return false;
+        }
+
+        return true;
     }
 
     // The gain that puts the output's peak at --peak: the file is processed once
     // without writing anything, exactly as the render will process it.
     std::variant<float, Failure> measurePeak()
     {
-        if (auto failure = prepareEngines())
+        if (auto failure = prepareEngine())
             return *failure;
 
-        const int numChannels = input->format().numChannels, blockSize = options.blockSize;
-        juce::AudioBuffer<float> block (numChannels, blockSize), probe (numChannels, blockSize);
-        preroll (block, probe);
-        Levels levels;
-
-        for (juce::int64 position = 0;; position += blockSize)
-        {
-            const int n = input->read (block.getArrayOfWritePointers(), numChannels, position, blockSize);
-
-            if (n <= 0)
-                break;
-
-            engine.process (block.getArrayOfWritePointers(), numChannels, n);
-            levels.add (block.getArrayOfReadPointers(), numChannels, n);
-        }
-
-        return levels.peak;
+        Analysis analysis (input->length(), 0);
+        double processing = 0.0;
+        streamBlocks (analysis, processing, [] (const float* const*, int, juce::int64) { return true; });
+        return analysis.outputLevels().peak;
     }
 
     std::optional<Failure> process()
     {
-        if (auto failure = prepareEngines())
+        if (auto failure = prepareEngine())
             return failure;
 
         const int numChannels = input->format().numChannels;
         const double sampleRate = input->format().sampleRate;
-        const int blockSize = options.blockSize;
-
-        constexpr float probeScale = 0x1p-60f;
-        juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize), probe (numChannels, blockSize);
         Analysis analysis (input->length(), job.plot != juce::File() ? plotColumns : 0);
         const auto total = input->length();
         const double started = now();
         double processing = 0.0;
-        preroll (block, probe);
 
-        for (juce::int64 position = 0; position < total; position += blockSize)
-        {
-            const int wanted = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
-            const int n = input->read (block.getArrayOfWritePointers(), numChannels, position, wanted);
+        const bool written = streamBlocks (analysis, processing,
+                                           [&] (float* const* out, int n, juce::int64 done)
+                                           {
+                                               if (!sink->write (out, numChannels, n))
+                                                   return false;
 
-            if (n < wanted)
-            {
-                // The decoder found less audio than the file declared: what there is
-                // is rendered, and the warning says so.
-                input->endedAt (position + std::max (n, 0));
+                                               if (progress)
+                                                   progress (done, total);
 
-                if (n <= 0)
-                    break;
-            }
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                dry.copyFrom (c, 0, block, c, 0, n);
-                probe.copyFrom (c, 0, block.getReadPointer (c), n, probeScale);
-            }
-
-            // The host hands over exactly n samples; the last block may be shorter.
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
-            const double before = now();
-            engine.process (view.getArrayOfWritePointers(), numChannels, n);
-            processing += now() - before;
-
-            juce::AudioBuffer<float> probeView (probe.getArrayOfWritePointers(), numChannels, n);
-            processProbe (probeView.getArrayOfWritePointers(), numChannels, n);
-            probeView.applyGain (1.0f / probeScale); // a power of two: exact both ways
-
-            if (finalGain)
-            {
-                // After the processor, on the output alone; the trims probe follows it
-                // so that the boost measured is still the shaping's own.
-                view.applyGain (*finalGain);
-                probeView.applyGain (*finalGain);
-            }
-
-            analysis.addBlock (dry.getArrayOfReadPointers(), view.getArrayOfReadPointers(), probeView.getArrayOfReadPointers(), numChannels,
-                               n);
-
-            if (!sink->write (view.getArrayOfReadPointers(), numChannels, n))
-                return writeFailed();
-
-            if (progress)
-                progress (position + n, total);
-
-            if (n < wanted)
-                break;
-        }
+                                               return true;
+                                           });
 
         // The writer's last frames and final header go out as it closes; then every
         // byte written must be in the file.
-        if (!sink->close() || !files::flushedWhole (*audioStream, audioAccount, toDisk()))
+        if (!written || !sink->close() || !files::flushedWhole (*audioStream, audioAccount, toDisk()))
             return writeFailed();
 
         sink.reset();
@@ -388,14 +374,18 @@ private:
         report.outputAudio = report.inputAudio;
         report.outputAudio.format = outputFormat.name();
         report.outputAudio.encoding = outputFormat.encoding();
-        report.settings = describeSettings (engine);
-        report.outputTrimDb = engine.get (outputIndex);
+        report.plugin = options.plugin;
+        report.product = engine->productName();
+        report.settings = engine->describeSettings();
+        report.outputTrimDb = engine->outputTrimDb();
         report.blockSize = options.blockSize;
         report.prerollSeconds = options.prerollSeconds;
         report.inLevels = analysis.inputLevels();
         report.outLevels = analysis.outputLevels();
         report.largestBoostDb = analysis.largestBoostDb();
         report.largestBoostSeconds = static_cast<double> (analysis.largestBoostSample()) / sampleRate;
+        report.largestAttack = { analysis.largestAttack().db, static_cast<double> (analysis.largestAttack().sample) / sampleRate };
+        report.largestSustain = { analysis.largestSustain().db, static_cast<double> (analysis.largestSustain().sample) / sampleRate };
         report.finalGainDb = finalGain ? std::optional<double> (20.0 * std::log10 (static_cast<double> (*finalGain))) : std::nullopt;
     }
 
@@ -404,7 +394,7 @@ private:
         if (plotStream != nullptr)
         {
             const auto& in = report.inputAudio;
-            PlotText text{ "Corvane  " + job.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
+            PlotText text{ report.product + "  " + job.input.getFileName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) +
                                job.output.getFileName(),
                            report.settings + "  |  block " + juce::String (options.blockSize) + prerollText() + ", " + in.toString() };
             const auto image = [&]
@@ -426,7 +416,7 @@ private:
         if (stateStream != nullptr)
         {
             juce::MemoryBlock state;
-            engine.parameters.save (state);
+            engine->saveState (state);
             const bool written = stateStream->write (state.getData(), state.getSize());
 
             if (!files::flushedWhole (*stateStream, { !written, stateStream->getPosition() }, toDisk()))
@@ -464,7 +454,7 @@ private:
     const Options& options;
     const ProgressCallback& progress;
     juce::AudioFormatManager formats;
-    CorvaneEngine engine, trimsProbe;
+    std::unique_ptr<RenderEngine> engine = makeRenderEngine (options.plugin);
     std::unique_ptr<InputAudio> input;
     OutputFormat outputFormat;
     std::optional<float> finalGain; // --peak's, applied after the processor

@@ -31,8 +31,17 @@ struct AudioDescription
     double seconds() const { return sampleRate > 0.0 ? static_cast<double> (numSamples) / sampleRate : 0.0; }
 };
 
+// A gain the shaping applied and when, in seconds from the start.
+struct TimedGain
+{
+    std::optional<float> db;
+    double seconds = 0.0;
+};
+
 struct Report
 {
+    Plugin plugin = Plugin::corvane;
+    juce::String product; // "Corvane"
     juce::File input, output, plot, stateOut;
     bool outputClips = false;                 // integer samples: beyond full scale is cut off
     AudioDescription inputAudio, outputAudio; // inputAudio.numSamples: the samples present
@@ -46,6 +55,8 @@ struct Report
     Levels inLevels, outLevels;
     std::optional<float> largestBoostDb; // the shaping's own gain, trims divided out
     double largestBoostSeconds = 0.0;
+    // Corvane Studio's in its place: the block gains furthest from 0 dB.
+    TimedGain largestAttack, largestSustain;
     double wallSeconds = 0.0;    // reading, processing, analysing and writing
     double processSeconds = 0.0; // inside processBlock only
 };
@@ -74,7 +85,7 @@ struct FileJob
     bool leaveOutputsPending = false;
 };
 
-// Runs job.input through a fresh CorvaneEngine with the settings of
+// Runs job.input through a fresh engine (options.plugin's) with the settings of
 // options and writes the job's outputs. On failure nothing is written and no
 // existing file changes.
 Outcome renderFile (const FileJob& job, const Options& options, const ProgressCallback& progress = {});

@@ -1,5 +1,6 @@
 #include "CorvaneIdentity.h"
 #include "Renderer.h"
+#include "StudioFlags.h"
 
 #include <cmath>
 
@@ -26,6 +27,21 @@ juce::String change (double before, double after)
 juce::String row (const juce::String& label, const juce::String& in, const juce::String& out, const juce::String& delta)
 {
     return "  " + label.paddedRight (' ', 14) + in.paddedLeft (' ', 12) + out.paddedLeft (' ', 13) + delta.paddedLeft (' ', 11) + "\n";
+}
+
+// The attack and sustain gains furthest from 0 dB over the blocks where the input
+// was audible, in Corvane's boost line's place.
+juce::String studioGains (const Report& r)
+{
+    juce::String text;
+
+    for (const auto& [label, gain] : { std::pair ("largest attack ", r.largestAttack), std::pair ("largest sustain", r.largestSustain) })
+        text << "  " << label << " "
+             << (gain.db ? signedDb (*gain.db) + " at " + juce::String (gain.seconds, 3) + " s"
+                         : juce::String ("- (the input never rises above -80 dBFS)"))
+             << "\n";
+
+    return text + "  (per block, the shaping's own gain furthest from 0 dB; no trim, mix or ceiling)\n";
 }
 
 juce::String speedText (double seconds, double audioSeconds)
@@ -55,11 +71,15 @@ juce::String clippingWarning (const Report& r)
 
     // The trim that brings the peak just under full scale, in the trim's own steps.
     const double peakDb = 20.0 * std::log10 (static_cast<double> (peak));
-    const auto& output = corvane::parameterInfo (corvane::outputIndex);
+    const bool studio = r.plugin == Plugin::studio;
+    const auto& output = studio ? studio::parameterInfo (studio::trimIndex) : corvane::parameterInfo (corvane::outputIndex);
+    const auto flag = studio ? studioflags::flagFor (studio::trimIndex) : juce::String ("--output");
     const double needed = std::floor ((static_cast<double> (r.outputTrimDb) - peakDb) * 10.0) / 10.0;
     const auto name = r.output.getFileName();
-    const auto advice = needed >= static_cast<double> (output.minimum)
-                            ? "; try --output " + juce::String (needed, 1)
+    const auto advice = needed >= static_cast<double> (output.minimum) ? "; try " + flag + " " + juce::String (needed, 1)
+                        : studio
+                            ? "; even " + flag + " " + juce::String (output.minimum, 0) + " leaves it above full scale: set a " +
+                                  studioflags::flagFor (studio::ceilingModeIndex)
                             : "; even --output " + juce::String (output.minimum, 0) + " leaves it above full scale: lower --input as well";
 
     if (r.outputClips)
@@ -73,8 +93,8 @@ juce::String formatReport (const Report& r)
 {
     const double seconds = r.inputAudio.seconds();
     juce::String text;
-    text << corvane::identity::productName << " " << corvane::identity::versionString << ": " << r.input.getFileName() << " -> "
-         << r.output.getFileName() << "\n"
+    text << r.product << " " << corvane::identity::versionString << ": " << r.input.getFileName() << " -> " << r.output.getFileName()
+         << "\n"
          << "  input     " << r.inputAudio.toString() << ", " << juce::String (seconds, 3) << " s (" << r.inputAudio.numSamples
          << " samples"
          << (r.inputCheck.declaredFrames >= 0 && r.inputCheck.endsEarly
@@ -108,7 +128,9 @@ juce::String formatReport (const Report& r)
 
     text << "\n";
 
-    if (r.largestBoostDb)
+    if (r.plugin == Plugin::studio)
+        text << studioGains (r);
+    else if (r.largestBoostDb)
         text << "  largest boost  " << signedDb (*r.largestBoostDb) << " at " << juce::String (r.largestBoostSeconds, 3)
              << " s (the shaping's own gain, trims divided out)\n";
     else
