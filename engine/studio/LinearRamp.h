@@ -38,6 +38,7 @@ public:
     float getTarget() const noexcept { return target; }
     float getCurrent() const noexcept { return current; }
     bool isSettled() const noexcept { return remaining == 0; }
+    int stepsLeft() const noexcept { return remaining; }
     bool isSettledAt (float value) const noexcept { return remaining == 0 && current == value; }
 
     float next() noexcept

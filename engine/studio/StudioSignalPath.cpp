@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace corvane::studio
@@ -273,12 +274,16 @@ void StudioSignalPath::process (float* const* channels, int numIn, int numOut, i
     if (numChannels > 0)
     {
         const juce::ScopedNoDenormals noDenormals;
-        for (int start = 0; start < numSamples; start += maxPiece)
+        for (int start = 0; start < numSamples;)
         {
+            // A piece ends where a switch's fade does, so that the switch acts on the
+            // same sample however the host cuts the signal into blocks.
+            const int count = std::min ({ maxPiece, numSamples - start, samplesUntilSwitch() });
             float* piece[maxChannels] = {};
             for (int channel = 0; channel < numChannels; ++channel)
                 piece[channel] = channels[channel] + start;
-            processPiece (piece, numChannels, std::min (maxPiece, numSamples - start));
+            processPiece (piece, numChannels, count);
+            start += count;
         }
     }
 
@@ -288,6 +293,16 @@ void StudioSignalPath::process (float* const* channels, int numIn, int numOut, i
     std::memcpy (&attackBits, &attackDb, sizeof (float));
     std::memcpy (&sustainBits, &sustainDb, sizeof (float));
     blockGains.store ((std::uint64_t{ attackBits } << 32) | sustainBits, std::memory_order_release);
+}
+
+int StudioSignalPath::samplesUntilSwitch() const noexcept
+{
+    int samples = std::numeric_limits<int>::max();
+    if (pendingStereoMode != stereoMode && !depth.isSettled())
+        samples = std::min (samples, depth.stepsLeft());
+    if (pendingCeilingMode != ceilingMode && !outputFade.isSettled())
+        samples = std::min (samples, outputFade.stepsLeft());
+    return samples;
 }
 
 void StudioSignalPath::processPiece (float* const* channels, int numChannels, int count) noexcept

@@ -121,6 +121,7 @@ private:
     void retuneFollowers() noexcept;
     void updateCutoffs() noexcept;
     static void standAsideIfOff (CutoffGlide& cutoff, bool off, float offHz) noexcept;
+    int samplesUntilSwitch() const noexcept;
     void processPiece (float* const* channels, int numChannels, int count) noexcept;
     void detect (const float* in0, const float* in1, int numChannels, int count) noexcept;
     bool computeGains (int numDetectors, int count) noexcept;

@@ -94,6 +94,40 @@ TEST (StudioModel, TheSameBitsWhateverTheBlockSizes)
     }
 }
 
+// Controls moved as the host starts and again later, switches included: each glide,
+// fade and switch lands on the same sample however the blocks fall around it.
+TEST (StudioModel, MovedControlsAndSwitchesGiveTheSameBitsWhateverTheBlockSizes)
+{
+    const Settings atStart{ { stereoMode, 2.0f }, { ceilingMode, 2.0f }, { highPass, 100.0f }, { attack, 50.0f }, { sustain, -20.0f } };
+    const Settings later{ { stereoMode, 1.0f }, { ceilingMode, 1.0f }, { lowPass, 3000.0f }, { highPass, corvane::studio::highPassOff } };
+    constexpr int laterAt = 11264; // a block boundary for every size below
+    const auto input = demoLoop();
+
+    const auto run = [&] (int block)
+    {
+        Harness harness ({}, 44100.0, 512);
+        harness.set (atStart);
+        auto signal = input;
+        const int total = static_cast<int> (signal[0].size());
+        for (int start = 0; start < total; start += block)
+        {
+            if (start == laterAt)
+                harness.set (later);
+            harness.processBlock (signal, start, std::min (block, total - start));
+        }
+        return signal;
+    };
+
+    const auto expected = run (512);
+    for (int block : { 1, 16, 176, 704 })
+    {
+        const auto actual = run (block);
+        for (size_t ch = 0; ch < expected.size(); ++ch)
+            ASSERT_EQ (std::memcmp (actual[ch].data(), expected[ch].data(), sizeof (float) * expected[ch].size()), 0)
+                << "blocks of " << block << ", channel " << ch;
+    }
+}
+
 // The gains' 2^x is the one step that takes the processor's widest instructions:
 // every path gives the same output.
 TEST (StudioModel, TheSameBitsOnEveryVectorPath)
