@@ -28,12 +28,10 @@ public:
         return error;
     }
 
-    void applyParameters (const Options& options) override
-    {
-        for (size_t i = 0; i < studio::numParameters; ++i)
-            if (const auto value = options.studioParameters[i])
-                engine.set (static_cast<studio::ParameterIndex> (i), *value);
-    }
+    // Kept until the engine is prepared: a host prepares the plug-in with what it
+    // holds (its defaults, or a restored state) and sets its controls after, so the
+    // settings glide in at the start, as --preroll 0 keeps.
+    void applyParameters (const Options& options) override { flagValues = options.studioParameters; }
 
     void saveState (juce::MemoryBlock& destData) override { engine.parameters.save (destData); }
 
@@ -58,7 +56,14 @@ public:
 
     float outputTrimDb() const override { return engine.get (studio::trimIndex); }
 
-    void prepare (double sampleRate, int blockSize, bool) override { engine.prepare (sampleRate, blockSize); }
+    void prepare (double sampleRate, int blockSize, bool) override
+    {
+        engine.prepare (sampleRate, blockSize);
+
+        for (size_t i = 0; i < studio::numParameters; ++i)
+            if (const auto value = flagValues[i])
+                engine.set (static_cast<studio::ParameterIndex> (i), *value);
+    }
 
     void processSilence (juce::AudioBuffer<float>& scratch) override
     {
@@ -99,6 +104,7 @@ public:
 
 private:
     studio::StudioEngine engine;
+    decltype (Options::studioParameters) flagValues{};
 };
 } // namespace
 
