@@ -5,12 +5,15 @@
 # - lv2apply (lilv-utils) and lv2file render a file to the same samples, bit for
 #   bit, as corvane-render with the same settings and block size, and lv2file with
 #   each factory preset as corvane-render with that preset.
-# Usage: command-line-hosts.sh BUNDLE URI CORVANE_RENDER
+# Usage: command-line-hosts.sh BUNDLE URI CORVANE_RENDER [studio]
+# With "studio" the bundle is Corvane Studio's, rendered with corvane-render --studio
+# (it has no factory presets; its limiter, whose look-ahead the renderer takes out
+# and these hosts keep, is left off).
 # A cross build's bundle is run by the hosts of its own architecture: their folder
 # in CORVANE_HOSTS_DIR, and the hosts and CORVANE_RENDER run through
 # CORVANE_EMULATOR (cross/arm64/test.sh: Debian's arm64 lv2apply and lv2file, qemu-aarch64).
 set -euo pipefail
-bundle=$(realpath "$1") uri=$2 render=$(realpath "$3")
+bundle=$(realpath "$1") uri=$2 render=$(realpath "$3") product=${4:-corvane}
 emulator=${CORVANE_EMULATOR:-}
 hosts=${CORVANE_HOSTS_DIR:+$CORVANE_HOSTS_DIR/}
 
@@ -84,8 +87,14 @@ export LV2_PATH
 LV2_PATH=$(dirname "$bundle")
 export HOME="$scratch/home" # no plug-ins of the user's
 mkdir -p "$HOME"
-settings=(punch 40 speed 20 release 60 input -3 output -12)
-render_flags=(--punch 40 --speed 20 --release 60 --input -3 --output -12 --preroll 0)
+if [ "$product" = studio ]; then
+  settings=(attack 60 sustain -30 attackTime 5 highPass 80 stereoMode 2 mix 90 trim -1 ceilingMode 1 ceiling -2)
+  render_flags=(--studio --attack 60 --sustain -30 --attack-time 5 --high-pass 80 --stereo-mode 2 --mix 90 --trim -1
+    --ceiling-mode 1 --ceiling -2 --preroll 0)
+else
+  settings=(punch 40 speed 20 release 60 input -3 output -12)
+  render_flags=(--punch 40 --speed 20 --release 60 --input -3 --output -12 --preroll 0)
+fi
 
 # lv2apply runs the plug-in one frame at a time, with the controls set before the first.
 echo "== lv2apply"
@@ -109,9 +118,12 @@ else
 fi
 
 # Every factory preset, loaded by name: lv2file applies its ports and its state.
-echo "== lv2file -P"
-mapfile -t presets < <($emulator "$render" --list-presets | sed 's/  .*//')
-[ "${#presets[@]}" -gt 0 ] || fail "corvane-render --list-presets lists nothing"
+presets=()
+if [ "$product" != studio ]; then
+  echo "== lv2file -P"
+  mapfile -t presets < <($emulator "$render" --list-presets | sed 's/  .*//')
+  [ "${#presets[@]}" -gt 0 ] || fail "corvane-render --list-presets lists nothing"
+fi
 for preset in "${presets[@]}"; do
   if $emulator "${hosts}lv2file" -i "$scratch/in.wav" -o "$scratch/preset.wav" -b 512 --ignore-clipping -P "$preset" "$uri" >/dev/null; then
     $emulator "$render" "$scratch/in.wav" "$scratch/render-preset.wav" --preset "$preset" --preroll 0 --block 512 >/dev/null 2>&1
