@@ -6,22 +6,24 @@
 
 namespace hosting
 {
-// A format with a channel layout, mono or stereo on both sides.
+// A format with a channel layout, mono or stereo on both sides, of one of the plug-ins.
 struct FormatCase
 {
     Format format;
     int numChannels;
+    Product product = Product::corvane;
 };
 
 // Names the case in test listings (the default would dump its bytes, padding included).
 inline void PrintTo (const FormatCase& c, std::ostream* out)
 {
-    *out << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo");
+    *out << (c.product == Product::studio ? "Corvane Studio " : "") << formatName (c.format) << (c.numChannels == 1 ? " mono" : " stereo");
 }
 
 inline std::string formatCaseName (const testing::TestParamInfo<FormatCase>& info)
 {
-    return std::string (formatName (info.param.format)) + (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
+    return std::string (info.param.product == Product::studio ? "Studio_" : "") + formatName (info.param.format) +
+           (info.param.numChannels == 1 ? "_Mono" : "_Stereo");
 }
 
 // Base of the tests parameterised over plug-in formats and channel counts: a
@@ -33,8 +35,17 @@ class HostedFormatTest : public testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        if (artefactFor (this->GetParam().format) == juce::File())
+        if (artefactFor (this->GetParam().format, productOf (this->GetParam())) == juce::File())
             GTEST_SKIP() << formatName (this->GetParam().format) << " is not built in this configuration";
+    }
+
+    template <typename C>
+    static Product productOf (const C& c)
+    {
+        if constexpr (std::is_same_v<C, FormatCase>)
+            return c.product;
+        else
+            return Product::corvane;
     }
 
     juce::AudioChannelSet layout() const
@@ -62,6 +73,6 @@ protected:
         return instance;
     }
 
-    PluginHost host;
+    PluginHost host{ GetParam().product };
 };
 } // namespace hosting

@@ -1,7 +1,10 @@
 #include "HostedPlugin.h"
 
 #include "CorvaneIdentity.h"
+#include "Parameters.h"
+#include "PluginProcessor.h"
 #include "StudioIdentity.h"
+#include "StudioProcessor.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -128,6 +131,20 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (Format format, doub
 
     juce::AudioPluginFormat& chosen = format == Format::vst3 ? static_cast<juce::AudioPluginFormat&> (vst3) : *lv2;
     return chosen.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+std::unique_ptr<juce::AudioProcessor> createInProcess (Product product)
+{
+    if (product == Product::studio)
+        return std::make_unique<StudioAudioProcessor>();
+    return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+}
+
+std::vector<corvane::ParameterInfo> parameterTableOf (Product product)
+{
+    if (product == Product::studio)
+        return { corvane::studio::parameterTable.begin(), corvane::studio::parameterTable.end() };
+    return { corvane::parameterTable.begin(), corvane::parameterTable.end() };
 }
 
 juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageLoop.h"
+#include "ParameterInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +55,12 @@ private:
     const juce::TemporaryFile lv2Home; // what the LV2 format takes for HOME
     std::unique_ptr<juce::LV2PluginFormat> lv2;
 };
+
+// The plug-in in this process, as the built one is made.
+std::unique_ptr<juce::AudioProcessor> createInProcess (Product product);
+
+// The plug-in's parameter table, in the host's order.
+std::vector<corvane::ParameterInfo> parameterTableOf (Product product);
 
 // Called before each block with the block index; returns true when that block
 // should go through processBlockBypassed instead of processBlock.

@@ -87,7 +87,7 @@ class HostedValidation : public HostedInstanceTest
 
 TEST_P (HostedValidation, ExportsOnlyItsEntryPoints)
 {
-    const auto binary = binaryIn (artefactFor (GetParam().format));
+    const auto binary = binaryIn (artefactFor (GetParam().format, GetParam().product));
     ASSERT_TRUE (binary.existsAsFile());
 
     const std::set<std::string> expected = GetParam().format == Format::vst3
@@ -112,8 +112,9 @@ TEST_P (HostedValidation, ListsOneProgramWithAName)
     juce::StringArray names, expected ("Default");
     for (int program = 0; program < plugin->getNumPrograms(); ++program)
         names.add (plugin->getProgramName (program));
-    for (const auto& preset : corvane::presetTable)
-        expected.add (preset.name);
+    if (GetParam().product == Product::corvane)
+        for (const auto& preset : corvane::presetTable)
+            expected.add (preset.name);
     names.sort (false);
     expected.sort (false);
     EXPECT_EQ (names, expected);
@@ -159,13 +160,18 @@ TEST_P (HostedValidation, StateRestoresOverRandomisedParameters)
         plugin->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
         settle();
 
-        for (size_t i = 0; i < corvane::parameterTable.size(); ++i)
+        for (const auto& info : parameterTableOf (GetParam().product))
         {
-            const auto& info = corvane::parameterTable[i];
             auto* parameter = parameterNamed (*plugin, info.name);
             ASSERT_NE (parameter, nullptr) << info.name;
-            const auto halfStep = 0.5f * info.interval / (info.maximum - info.minimum);
-            EXPECT_NEAR (parameter->getValue(), before[static_cast<size_t> (plugin->getParameters().indexOf (parameter))], halfStep)
+            // Compared as plain values: an LV2 host spreads the port's range evenly
+            // over its parameter, a VST3 host has the plug-in's own (skewed) one.
+            const auto range = GetParam().format == Format::lv2
+                                   ? juce::NormalisableRange<float> (info.minimum, info.maximum)
+                                   : juce::NormalisableRange<float> (info.minimum, info.maximum, 0.0f, info.skew);
+            const auto plain = [&range] (float normalised) { return range.convertFrom0to1 (normalised); };
+            EXPECT_NEAR (plain (parameter->getValue()), plain (before[static_cast<size_t> (plugin->getParameters().indexOf (parameter))]),
+                         0.5f * info.interval)
                 << "round " << round << ", " << info.name;
         }
 
@@ -191,13 +197,18 @@ TEST_P (HostedValidation, OddBlockSizesAtEveryRateMatchInProcess)
             SCOPED_TRACE (std::to_string (rate) + " Hz, blocks of " + std::to_string (blockSize));
             auto plugin = loadPrepared (rate, announced);
             ASSERT_NE (plugin, nullptr);
-            const std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+            const auto reference = createInProcess (GetParam().product);
             ASSERT_TRUE (prepare (*reference, layout(), rate, announced));
 
-            for (auto* processor : { static_cast<juce::AudioProcessor*> (plugin.get()), reference.get() })
-                for (auto* parameter : processor->getParameters())
-                    if (parameter != processor->getBypassParameter())
-                        parameter->setValueNotifyingHost (0.7f);
+            // Every control at 0.7 of its own range; an LV2 host's parameter is spread
+            // evenly over the port's plain range, so it gets the same plain value.
+            for (const auto& info : parameterTableOf (GetParam().product))
+            {
+                const juce::NormalisableRange<float> own (info.minimum, info.maximum, 0.0f, info.skew), even (info.minimum, info.maximum);
+                parameterNamed (*reference, info.name)->setValueNotifyingHost (0.7f);
+                parameterNamed (*plugin, info.name)
+                    ->setValueNotifyingHost (GetParam().format == Format::lv2 ? even.convertTo0to1 (own.convertFrom0to1 (0.7f)) : 0.7f);
+            }
 
             const auto input = drumPattern (GetParam().numChannels, blockSize == 1 ? 3000 : announced * 8 * 3, rate);
             const auto expected = render (*reference, input, blockSize);
@@ -210,19 +221,24 @@ TEST_P (HostedValidation, OddBlockSizesAtEveryRateMatchInProcess)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedValidation,
-                          testing::Values (FormatCase{ Format::vst3, 1 }, FormatCase{ Format::vst3, 2 }, FormatCase{ Format::lv2, 2 }),
+                          testing::Values (FormatCase{ Format::vst3, 1 }, FormatCase{ Format::vst3, 2 }, FormatCase{ Format::lv2, 2 },
+                                           FormatCase{ Format::vst3, 1, Product::studio }, FormatCase{ Format::vst3, 2, Product::studio },
+                                           FormatCase{ Format::lv2, 2, Product::studio }),
                           formatCaseName);
 
 // JUCE writes a maker's missing website and e-mail as empty links, which hosts
 // resolve to the manifest file itself.
-TEST (HostedMetadata, Lv2ManifestHasNoEmptyLinks)
+TEST (HostedMetadata, Lv2ManifestsHaveNoEmptyLinks)
 {
-    const auto bundle = artefactFor (Format::lv2);
+    for (const auto product : { Product::corvane, Product::studio })
+    {
+        const auto bundle = artefactFor (Format::lv2, product);
 
-    if (bundle == juce::File())
-        GTEST_SKIP() << "LV2 is not built in this configuration";
+        if (bundle == juce::File())
+            continue;
 
-    for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
-        EXPECT_FALSE (ttl.loadFileAsString().contains ("<>")) << ttl.getFileName();
+        for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+            EXPECT_FALSE (ttl.loadFileAsString().contains ("<>")) << bundle.getFileName() << "/" << ttl.getFileName();
+    }
 }
 } // namespace
