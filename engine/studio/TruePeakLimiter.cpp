@@ -32,12 +32,19 @@ double besselI0 (double x)
 constexpr float nearlyOne = 1.0f - 0x1p-20f;
 } // namespace
 
+int TruePeakLimiter::windowFor (double sampleRate) noexcept
+{
+    return std::max (1, static_cast<int> (std::lround (lookAheadMs * 0.001 * sampleRate)));
+}
+
+int TruePeakLimiter::latencyFor (double sampleRate) noexcept { return reach + windowFor (sampleRate) - 1 + reach; }
+
 void TruePeakLimiter::prepare (double sampleRate, int maximumBlock)
 {
     maxBlock = std::max (1, maximumBlock);
-    window = std::max (1, static_cast<int> (std::lround (lookAheadMs * 0.001 * sampleRate)));
+    window = windowFor (sampleRate);
     holdLength = window + 2 * reach;
-    delay = reach + window - 1 + reach;
+    delay = latencyFor (sampleRate);
     releaseCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (releaseMs * 0.001 * sampleRate)));
     targetRatio = static_cast<float> (std::pow (10.0, -marginDb / 20.0));
 

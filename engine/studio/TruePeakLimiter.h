@@ -36,6 +36,8 @@ public:
     void reset() noexcept;
 
     int latency() const noexcept { return delay; }
+    // The delay prepare() gives at a rate.
+    static int latencyFor (double sampleRate) noexcept;
 
     // The delay at the highest rate hosts run at (384 kHz), for the range they are told of.
     static constexpr int maximumLatencySamples = 2 * (tapsPerPhase / 2) + static_cast<int> (lookAheadMs * 384.0 + 0.5) - 1;
@@ -48,6 +50,7 @@ public:
     float lastLeastGain() const noexcept { return leastGain; }
 
 private:
+    static int windowFor (double sampleRate) noexcept;
     void estimatePeaks (int numChannels, int count) noexcept;
     float gainFor (float peak, float ceiling) noexcept;
 

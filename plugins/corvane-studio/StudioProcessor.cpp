@@ -119,6 +119,9 @@ void StudioAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     postAll();
     signalPath.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     sliceSamples = juce::jmax (1, juce::roundToInt (sampleRate * studio::MeterFeed::sliceSeconds));
+    bypassDelay.setSize (2, studio::TruePeakLimiter::latencyFor (sampleRate) + 1);
+    bypassDelay.clear();
+    bypassWrite = 0;
     setLatencySamples (signalPath.latencySamples());
 }
 
@@ -155,6 +158,40 @@ void StudioAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         measured.sustainDb = gains.sustainDb;
         meterFeed.push (measured);
     }
+}
+
+// The input, as late as the processed signal would be: with the limiter's look-ahead
+// reported, a host lines the bypassed track up by it too.
+void StudioAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int numIn = juce::jmin (getTotalNumInputChannels(), numOut, bypassDelay.getNumChannels());
+
+    for (int channel = numIn; channel < numOut; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const int size = bypassDelay.getNumSamples();
+    const int delay = juce::jlimit (0, size - 1, getLatencySamples());
+
+    if (delay == 0 || size < 2)
+        return;
+
+    for (int channel = 0; channel < numIn; ++channel)
+    {
+        float* samples = buffer.getWritePointer (channel);
+        float* line = bypassDelay.getWritePointer (channel);
+        int write = bypassWrite;
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            line[write] = samples[i];
+            const int read = write >= delay ? write - delay : write - delay + size;
+            samples[i] = line[read];
+            write = write + 1 == size ? 0 : write + 1;
+        }
+    }
+
+    bypassWrite = (bypassWrite + buffer.getNumSamples()) % size;
 }
 
 void StudioAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

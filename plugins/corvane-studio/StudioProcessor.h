@@ -22,6 +22,8 @@ public:
     void releaseResources() override;
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -65,6 +67,9 @@ private:
     corvane::studio::StudioSignalPath signalPath;
     corvane::studio::MeterFeed meterFeed;
     int sliceSamples = 256;
+    // The bypassed signal, delayed as long as the latency the host compensates.
+    juce::AudioBuffer<float> bypassDelay;
+    int bypassWrite = 0;
     std::array<juce::RangedAudioParameter*, corvane::studio::numParameters> rangedParameters{};
     std::atomic<bool> catchingUp{ false };
 

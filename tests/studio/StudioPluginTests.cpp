@@ -146,3 +146,33 @@ TEST (StudioPlugin, HandsTheEditorEachSlicesPeaksAndGains)
     plugin.processor.getMeterFeed().discardAll();
     EXPECT_EQ (plugin.processor.getMeterFeed().pull (slices.data(), 1), 0);
 }
+
+// A host that bypasses the plug-in still compensates the latency it reported: the
+// bypassed signal comes as late as the processed one would.
+TEST (StudioPlugin, BypassedAudioIsDelayedByTheReportedLatency)
+{
+    for (const float mode : { 0.0f, 2.0f })
+    {
+        PluginHarness plugin (2);
+        plugin.set (ceilingMode, mode);
+        plugin.processor.prepareToPlay (44100.0, 512);
+        const int latency = plugin.processor.getLatencySamples();
+        EXPECT_EQ (latency, mode == 2.0f ? 97 : 0);
+
+        const auto in = demoLoop();
+        auto out = in;
+        juce::MidiBuffer midi;
+        const int total = static_cast<int> (in[0].size());
+        for (int start = 0; start < total; start += 300)
+        {
+            float* pointers[2] = { out[0].data() + start, out[1].data() + start };
+            juce::AudioBuffer<float> block (pointers, 2, std::min (300, total - start));
+            plugin.processor.processBlockBypassed (block, midi);
+        }
+
+        for (size_t c = 0; c < 2; ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (out[c][static_cast<size_t> (i)], i < latency ? 0.0f : in[c][static_cast<size_t> (i - latency)])
+                    << "ceiling mode " << mode << ", channel " << c << ", sample " << i;
+    }
+}
