@@ -65,10 +65,12 @@ fuzz-short:
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
-	rm -rf $(HOME)/.vst3/Corvane.vst3 $(HOME)/.lv2/Corvane.lv2
+	rm -rf $(HOME)/.vst3/Corvane.vst3 $(HOME)/.lv2/Corvane.lv2 $(HOME)/.vst3/CorvaneStudio.vst3 $(HOME)/.lv2/CorvaneStudio.lv2
 	cp -R $(BUILD_DIR)/plugins/corvane/Corvane_artefacts/Release/VST3/Corvane.vst3 $(HOME)/.vst3/
 	cp -R $(BUILD_DIR)/plugins/corvane/Corvane_artefacts/Release/LV2/Corvane.lv2 $(HOME)/.lv2/
-	@echo "Installed Corvane.vst3 into $(HOME)/.vst3 and Corvane.lv2 into $(HOME)/.lv2"
+	cp -R $(BUILD_DIR)/plugins/corvane-studio/CorvaneStudio_artefacts/Release/VST3/CorvaneStudio.vst3 $(HOME)/.vst3/
+	cp -R $(BUILD_DIR)/plugins/corvane-studio/CorvaneStudio_artefacts/Release/LV2/CorvaneStudio.lv2 $(HOME)/.lv2/
+	@echo "Installed Corvane.vst3 and CorvaneStudio.vst3 into $(HOME)/.vst3, Corvane.lv2 and CorvaneStudio.lv2 into $(HOME)/.lv2"
 
 # The Debian package out/corvane_<version>-<revision>_<arch>.deb, built by CPack from
 # the install rules in packaging/ (`sudo apt install ./out/corvane_*_ARCH.deb` installs it).

@@ -46,19 +46,25 @@ done
 echo "== files"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' >"$scratch/contents" # whole names: the presets' have spaces
 cat "$scratch/contents"
+cpu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
 for path in \
-  /usr/bin/corvane /usr/bin/corvane-render \
-  "/usr/lib/vst3/Corvane.vst3/Contents/$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-linux/Corvane.so" \
+  /usr/bin/corvane /usr/bin/corvane-studio /usr/bin/corvane-render \
+  "/usr/lib/vst3/Corvane.vst3/Contents/$cpu-linux/Corvane.so" \
+  "/usr/lib/vst3/CorvaneStudio.vst3/Contents/$cpu-linux/CorvaneStudio.so" \
   /usr/lib/lv2/Corvane.lv2/manifest.ttl /usr/lib/lv2/Corvane.lv2/dsp.ttl /usr/lib/lv2/Corvane.lv2/presets.ttl \
-  /usr/share/applications/corvane.desktop /usr/share/icons/hicolor/256x256/apps/corvane.png \
-  /usr/share/man/man1/corvane.1.gz /usr/share/man/man1/corvane-render.1.gz \
+  /usr/lib/lv2/CorvaneStudio.lv2/manifest.ttl /usr/lib/lv2/CorvaneStudio.lv2/dsp.ttl /usr/lib/lv2/CorvaneStudio.lv2/presets.ttl \
+  /usr/share/applications/corvane.desktop /usr/share/applications/corvane-studio.desktop \
+  /usr/share/icons/hicolor/256x256/apps/corvane.png \
+  /usr/share/man/man1/corvane.1.gz /usr/share/man/man1/corvane-studio.1.gz /usr/share/man/man1/corvane-render.1.gz \
   /usr/share/doc/corvane/copyright /usr/share/doc/corvane/changelog.Debian.gz; do
   grep -qx "$path" "$scratch/contents" || fail "missing $path"
 done
-grep -qE '^/usr/lib/lv2/Corvane\.lv2/[^/]+\.so$' "$scratch/contents" || fail "no plug-in binary in the LV2 bundle"
+for bundle in Corvane CorvaneStudio; do
+  grep -qE "^/usr/lib/lv2/$bundle\.lv2/[^/]+\.so$" "$scratch/contents" || fail "no plug-in binary in the $bundle LV2 bundle"
+done
 # Nothing beyond those places (the AAX description tool, say).
 unexpected=$(grep -vE '/$' "$scratch/contents" |
-  grep -vE '^/usr/(bin/corvane(-render)?|lib/vst3/Corvane\.vst3/.*|lib/lv2/Corvane\.lv2/.*|share/(applications|icons/hicolor|man/man1|doc/corvane)/.*|share/vst3/presets/Tellmark/Corvane/[^/]+\.vstpreset|share/lintian/overrides/corvane)$' || true)
+  grep -vE '^/usr/(bin/corvane(-render|-studio)?|lib/vst3/Corvane(Studio)?\.vst3/.*|lib/lv2/Corvane(Studio)?\.lv2/.*|share/(applications|icons/hicolor|man/man1|doc/corvane)/.*|share/vst3/presets/Tellmark/Corvane/[^/]+\.vstpreset|share/lintian/overrides/corvane)$' || true)
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"
 
 echo "== licence"
@@ -81,11 +87,15 @@ export HOME="$scratch/home" # no plug-ins or settings of the user's
 mkdir -p "$HOME"
 
 LV2_PATH="$root/usr/lib/lv2" lv2ls >"$scratch/lv2ls" || fail "lv2ls failed"
-grep -qx "$uri" "$scratch/lv2ls" || fail "lv2ls does not list $uri: $(cat "$scratch/lv2ls")"
+for listed in "$uri" "$uri-studio"; do
+  grep -qx "$listed" "$scratch/lv2ls" || fail "lv2ls does not list $listed: $(cat "$scratch/lv2ls")"
+done
 
 expect_eq "corvane-render --version" "corvane-render $version" "$($emulator "$root/usr/bin/corvane-render" --version)"
 expect_eq "corvane --version" "corvane $version" "$($emulator "$root/usr/bin/corvane" --version)"
 $emulator "$root/usr/bin/corvane" --help | grep -q '^Usage: corvane ' || fail "corvane --help prints no usage"
+expect_eq "corvane-studio --version" "corvane-studio $version" "$($emulator "$root/usr/bin/corvane-studio" --version)"
+$emulator "$root/usr/bin/corvane-studio" --help | grep -q '^Usage: corvane-studio ' || fail "corvane-studio --help prints no usage"
 
 # Every factory preset in both formats: a VST3 preset file in the shared preset
 # folder, and an LV2 preset that lv2info lists.
@@ -108,11 +118,12 @@ fi
 # The hosting tests' loader opens both unpacked bundles and runs audio through them,
 # which must come out as it does in-process, with the installed presets too.
 CORVANE_HOSTED_VST3="$root/usr/lib/vst3/Corvane.vst3" CORVANE_HOSTED_LV2="$root/usr/lib/lv2/Corvane.lv2" \
+  CORVANE_STUDIO_HOSTED_VST3="$root/usr/lib/vst3/CorvaneStudio.vst3" CORVANE_STUDIO_HOSTED_LV2="$root/usr/lib/lv2/CorvaneStudio.lv2" \
   CORVANE_HOSTED_VST3_PRESETS="$presets" "$hosting" \
-  --gtest_filter='Formats/HostedEquivalence.SameSettingsGiveTheSameOutput/*_Stereo_44100Hz_Block512:Formats/HostedPresets.*_Stereo' \
+  --gtest_filter='Formats/HostedEquivalence.SameSettingsGiveTheSameOutput/*_Stereo_44100Hz_Block512:Formats/HostedPresets.*_Stereo:Formats/StudioHosted.SoundsExactlyAsInProcess/*_Stereo' \
   >"$scratch/hosted" 2>&1 || fail "the unpacked plug-ins failed in the host"
 grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/hosted" || true
-grep -q '^\[  PASSED  \] 4 tests' "$scratch/hosted" || { cat "$scratch/hosted"; fail "expected 4 hosted tests (VST3, LV2, each with the presets) to pass"; }
+grep -q '^\[  PASSED  \] 6 tests' "$scratch/hosted" || { cat "$scratch/hosted"; fail "expected 6 hosted tests (each plug-in in VST3 and LV2, Corvane with the presets) to pass"; }
 grep -q '^\[  SKIPPED ' "$scratch/hosted" && fail "hosted tests were skipped"
 
 echo "package: $(stat -c %s "$deb") bytes, installed size $(field Installed-Size) KiB"
