@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows build: static codec libraries, then the VST3 bundle and its preset
-# files, the Standalone app and the renderer, cross-built with MinGW-w64 into
+# The Windows build: static codec libraries, then both plug-ins' VST3 bundles and
+# Standalone apps, Corvane's preset files, and the renderer, cross-built with MinGW-w64 into
 # BUILD_DIR/corvane.
 #   cross/windows/build.sh BUILD_DIR [EXTRA_TARGETS...]
 set -euo pipefail
@@ -22,4 +22,5 @@ cmake -S "$root" -B "$out/corvane" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCORVANE_FORMATS="VST3;Standalone" -DCORVANE_BUILD_BENCHMARKS=OFF \
   -DCORVANE_TEST_AREAS="tools;windows" >"$out/configure.log" ||
   { cat "$out/configure.log"; exit 1; }
-cmake --build "$out/corvane" -j "$jobs" --target Corvane_VST3 corvane-vst3-preset-files Corvane_Standalone corvane-render "$@"
+cmake --build "$out/corvane" -j "$jobs" --target Corvane_VST3 corvane-vst3-preset-files Corvane_Standalone corvane-render \
+  CorvaneStudio_VST3 CorvaneStudio_Standalone "$@"

@@ -1,4 +1,4 @@
-; Corvane's Windows installer: the VST3 where hosts look for it, its factory presets
+; Corvane's Windows installer: both plug-ins' VST3s (Corvane, Corvane Studio) where hosts look for them, its factory presets
 ; in the shared preset folder, the app and the renderer under Program Files, a
 ; Start-menu entry and an uninstaller that Windows lists. Built by cross/windows/package.sh, which passes STAGE (the files) and OUTFILE;
 ; the identity comes from the generated identity.nsh.
@@ -40,17 +40,20 @@ Section "Install"
 
   SetOutPath "$INSTDIR"
   File "${STAGE}\${PRODUCT}.exe"
+  File "${STAGE}\${STUDIO_FILE}.exe"
   File "${STAGE}\corvane-render.exe"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   SetOutPath "${VST3_DIR}"
   File /r "${STAGE}\VST3\${PRODUCT}.vst3"
+  File /r "${STAGE}\VST3\${STUDIO_FILE}.vst3"
 
   SetOutPath "${PRESETS_DIR}"
   File "${STAGE}\VST3 Presets\*.vstpreset"
 
   SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
+  CreateShortcut "$SMPROGRAMS\${STUDIO_PRODUCT}.lnk" "$INSTDIR\${STUDIO_FILE}.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -69,12 +72,15 @@ Section "Uninstall"
   SetRegView 64
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${STUDIO_PRODUCT}.lnk"
   RMDir /r "${VST3_DIR}\${PRODUCT}.vst3"
+  RMDir /r "${VST3_DIR}\${STUDIO_FILE}.vst3"
   RMDir "${VST3_DIR}"
   RMDir /r "${PRESETS_DIR}"
   RMDir "${PRESETS_ROOT}\${COMPANY}"
   RMDir "${PRESETS_ROOT}"
   Delete "$INSTDIR\${PRODUCT}.exe"
+  Delete "$INSTDIR\${STUDIO_FILE}.exe"
   Delete "$INSTDIR\corvane-render.exe"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

@@ -8,6 +8,7 @@ build=$out/corvane
 identity=$build/generated/identity.nsh
 define() { sed -n "s/^!define $1 \"\(.*\)\"$/\1/p" "$identity"; }
 product=$(define PRODUCT)
+studio=$(define STUDIO_FILE)
 version=$(define VERSION)
 name=$product-$version-win64
 
@@ -16,6 +17,8 @@ rm -rf "$out/stage"
 mkdir -p "$stage/VST3" "$out/dist"
 cp -R "$build/plugins/corvane/${product}_artefacts/Release/VST3/$product.vst3" "$stage/VST3/"
 cp "$build/plugins/corvane/${product}_artefacts/Release/Standalone/$product.exe" "$stage/"
+cp -R "$build/plugins/corvane-studio/${studio}_artefacts/Release/VST3/$studio.vst3" "$stage/VST3/"
+cp "$build/plugins/corvane-studio/${studio}_artefacts/Release/Standalone/$studio.exe" "$stage/"
 cp "$build/apps/render/corvane-render.exe" "$stage/"
 mkdir -p "$stage/VST3 Presets"
 cp "$build/formats/vst3/presets/"*.vstpreset "$stage/VST3 Presets/"

@@ -19,7 +19,7 @@ build=$out/corvane
 prefix=$out/wine
 
 "$root/cross/windows/build.sh" "$out" dsp_tests processor_thread_tests processor_tests state_thread_tests \
-  render_tests preset_files_tests studio_tests studio_thread_tests windows_hosting_tests windows_scale_tests
+  render_tests preset_files_tests studio_tests studio_thread_tests studio_plugin_tests windows_hosting_tests windows_scale_tests
 
 # One persistent server for every run spares each Wine start about 3 s; it is
 # ended on the way out, so it cannot outlive the build folder.
@@ -43,11 +43,14 @@ stage=$out/stage/$(define PRODUCT)-$(define VERSION)-win64
 "$root/tests/windows/binaries-check.sh" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)" \
   "$stage/$(define PRODUCT).exe" "$stage/corvane-render.exe" \
   "$stage/VST3/$(define PRODUCT).vst3/Contents/x86_64-win/$(define PRODUCT).vst3"
+"$root/tests/windows/binaries-check.sh" "$(define STUDIO_PRODUCT)" "$(define COMPANY)" "$(define VERSION)" \
+  "$stage/VST3/$(define STUDIO_FILE).vst3/Contents/x86_64-win/$(define STUDIO_FILE).vst3"
 
 echo "== Installer: silent install, hosted, silent uninstall"
 "$root/tests/windows/installer-roundtrip.sh" "$prefix" \
   "$out/dist/$(define PRODUCT)-$(define VERSION)-win64-setup.exe" \
-  "$build/tests/windows/windows_hosting_tests.exe" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)"
+  "$build/tests/windows/windows_hosting_tests.exe" "$(define PRODUCT)" "$(define COMPANY)" "$(define VERSION)" \
+  "$(define STUDIO_PRODUCT)" "$(define STUDIO_FILE)"
 
 echo "== Standalone app at 192 dpi (a desktop scaled by 2)"
 # A prefix of its own, so the setting reaches no other test; Wine reads it as it starts.

@@ -13,25 +13,27 @@
 // VST3 by that file, not by the bundle folder).
 namespace windowshost
 {
-// The file hosts load: CORVANE_VST3 when set (an installed copy), else the build's.
-inline juce::File vst3File()
+// The file hosts load of a bundle: the environment's variable when set (an installed
+// copy), else the build's.
+inline juce::File vst3File (const char* variable, const char* bundle, const juce::String& fileName)
 {
-    if (const auto* chosen = std::getenv ("CORVANE_VST3"); chosen != nullptr && *chosen != 0)
+    if (const auto* chosen = std::getenv (variable); chosen != nullptr && *chosen != 0)
         return juce::File (chosen);
-    return juce::File (CORVANE_VST3_BUNDLE)
-        .getChildFile ("Contents/x86_64-win")
-        .getChildFile (juce::String (corvane::identity::productName) + ".vst3");
+    return juce::File (bundle).getChildFile ("Contents/x86_64-win").getChildFile (fileName + ".vst3");
 }
+
+// Corvane's: CORVANE_VST3, else the build's.
+inline juce::File vst3File() { return vst3File ("CORVANE_VST3", CORVANE_VST3_BUNDLE, corvane::identity::productName); }
 
 struct Host
 {
     juce::VST3PluginFormat format;
 
-    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize, const juce::File& file = vst3File())
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, vst3File().getFullPathName());
-        EXPECT_EQ (found.size(), 1) << vst3File().getFullPathName();
+        format.findAllTypesForFile (found, file.getFullPathName());
+        EXPECT_EQ (found.size(), 1) << file.getFullPathName();
         if (found.size() != 1)
             return {};
 
