@@ -6,8 +6,8 @@
 #      run from an unpacked copy;
 #   2. the arm64 renderer against the build machine's, bit for bit, over settings,
 #      block sizes, mono and stereo, 44.1 and 96 kHz (render_arch_tests);
-#   3. the arm64 LV2 bundle in Debian's arm64 lv2apply and lv2file, which must
-#      render what the arm64 corvane-render does.
+#   3. the arm64 LV2 bundles (Corvane's and Corvane Studio's) in Debian's arm64
+#      lv2apply and lv2file, which must render what the arm64 corvane-render does.
 #   cross/arm64/test.sh ARM64_BUILD_DIR NATIVE_BUILD_DIR
 # Expects the native renderer and render_arch_tests to be built.
 set -euo pipefail
@@ -17,7 +17,7 @@ native=$(cd "$2" && pwd)
 jobs=${JOBS:-2}
 
 "$root/cross/arm64/build.sh" "$out" dsp_tests dsp_realtime_tests processor_thread_tests processor_tests \
-  state_thread_tests render_tests preset_files_tests studio_tests studio_realtime_tests studio_thread_tests
+  state_thread_tests render_tests preset_files_tests studio_tests studio_realtime_tests studio_thread_tests studio_plugin_tests
 
 echo "== GoogleTest suites under qemu-user"
 (cd "$out" && ctest --output-on-failure -j "$jobs" --timeout 900)
@@ -39,8 +39,14 @@ else
   echo "warning: cannot fetch Debian's arm64 lilv-utils, lv2file and libargtable2-0; using the last ones fetched" >&2
 fi
 for deb in "$hosts"/debs/*.deb; do dpkg-deb --extract "$deb" "$hosts/root"; done
-bundle=$out/plugins/corvane/Corvane_artefacts/Release/LV2/Corvane.lv2
-uri=$(LV2_PATH=$(dirname "$bundle") lv2ls) # the description is the same on every architecture
-CORVANE_EMULATOR="qemu-aarch64 -E LD_LIBRARY_PATH=$hosts/root/usr/lib/aarch64-linux-gnu" CORVANE_HOSTS_DIR="$hosts/root/usr/bin" "$root/tests/hosting/command-line-hosts.sh" \
-  "$bundle" "$uri" "$out/apps/render/corvane-render"
+for product in corvane studio; do
+  if [ "$product" = studio ]; then
+    bundle=$out/plugins/corvane-studio/CorvaneStudio_artefacts/Release/LV2/CorvaneStudio.lv2
+  else
+    bundle=$out/plugins/corvane/Corvane_artefacts/Release/LV2/Corvane.lv2
+  fi
+  uri=$(LV2_PATH=$(dirname "$bundle") lv2ls) # the description is the same on every architecture
+  CORVANE_EMULATOR="qemu-aarch64 -E LD_LIBRARY_PATH=$hosts/root/usr/lib/aarch64-linux-gnu" CORVANE_HOSTS_DIR="$hosts/root/usr/bin" \
+    "$root/tests/hosting/command-line-hosts.sh" "$bundle" "$uri" "$out/apps/render/corvane-render" "$product"
+done
 

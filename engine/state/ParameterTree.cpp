@@ -17,7 +17,8 @@ const juce::Identifier valueProperty{ "value" };
 
 } // namespace
 
-ParameterTree::ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& stateFormat) : format (stateFormat)
+ParameterTree::ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& stateFormat, LabelsOf labels) :
+    format (stateFormat), labelsOf (labels)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -92,7 +93,8 @@ void ParameterTree::setFromHost (size_t index, float plainValue)
 juce::String ParameterTree::text (size_t index) const
 {
     const auto& slot = slots[index];
-    return juce::String (fromNormalised (slot, toNormalised (slot, slot.plain)), decimalsFor (slot.range.interval));
+    return valueText (*slot.info, labelsOf != nullptr ? labelsOf (index) : ValueLabels{},
+                      fromNormalised (slot, toNormalised (slot, slot.plain)));
 }
 
 // A node becomes the parameter's, which takes the node's value (its default when

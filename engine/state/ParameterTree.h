@@ -25,8 +25,12 @@ namespace corvane::state
 class ParameterTree
 {
 public:
-    // rows: the plug-in's parameter table, in the host's order; format: its saved tree's.
-    ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& format = corvaneFormat);
+    // A parameter's named values, by its index.
+    using LabelsOf = ValueLabels (*) (size_t index);
+
+    // rows: the plug-in's parameter table, in the host's order; format: its saved
+    // tree's; labelsOf: the values with names, shown by name as the plug-in shows them.
+    ParameterTree (const ParameterInfo* rows, size_t count, const StateFormat& format = corvaneFormat, LabelsOf labelsOf = nullptr);
 
     size_t size() const noexcept { return slots.size(); }
     const ParameterInfo& info (size_t index) const noexcept { return *slots[index].info; }
@@ -40,7 +44,7 @@ public:
     // The value as a host reads and sets it, from 0 to 1.
     float normalised (size_t index) const noexcept { return toNormalised (slots[index], slots[index].plain); }
     void setNormalisedFromHost (size_t index, float value) { setNormalised (slots[index], value); }
-    // The value as the host shows it ("50.00", "120").
+    // The value as the host shows it ("50.00", "120", "Off").
     juce::String text (size_t index) const;
 
     // The saved-state block, as the plug-in writes it.
@@ -74,6 +78,7 @@ private:
     std::vector<Slot> slots;
     std::vector<size_t> byIdentifier; // slot indices in the container's identifier order
     StateFormat format;
+    LabelsOf labelsOf;
     juce::ValueTree state;
 };
 } // namespace corvane::state

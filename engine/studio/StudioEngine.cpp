@@ -2,7 +2,9 @@
 
 namespace corvane::studio
 {
-StudioEngine::StudioEngine() : parameters (parameterTable.data(), parameterTable.size(), stateFormat)
+StudioEngine::StudioEngine() :
+    parameters (parameterTable.data(), parameterTable.size(), stateFormat,
+                [] (size_t index) { return valueLabels (static_cast<ParameterIndex> (index)); })
 {
     // As the plug-in's processor: each change is posted as it happens.
     parameters.onChange = [this] (size_t index, float value) { signalPath.post (static_cast<ParameterIndex> (index), value); };

@@ -1,5 +1,7 @@
 #include "CorvaneEngine.h"
 #include "PluginProcessor.h"
+#include "StudioEngine.h"
+#include "StudioProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,11 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-// Arbitrary bytes as a saved-state block: whatever is accepted must leave every
-// parameter inside its range, and what is then saved must restore into a fresh
-// instance to the same values and save to the same bytes again. The engine's twin
-// of the plug-in's parameters (what the renderer restores and saves through) must
-// take or refuse the same blocks and come out with the same values and bytes.
+// Arbitrary bytes as a saved-state block, for each plug-in (Corvane, Corvane Studio):
+// whatever is accepted must leave every parameter inside its range, and what is then
+// saved must restore into a fresh instance to the same values and save to the same
+// bytes again. The engine's twin of the plug-in's parameters (what the renderer
+// restores and saves through) must take or refuse the same blocks and come out with
+// the same values and bytes. No block is taken by both plug-ins.
 namespace
 {
 [[noreturn]] void fail (const char* what, const std::string& detail = {})
@@ -22,19 +25,22 @@ namespace
     std::abort();
 }
 
-std::string save (CorvaneAudioProcessor& processor)
+template <typename Processor>
+std::string save (Processor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
-void restore (CorvaneAudioProcessor& processor, const std::string& block)
+template <typename Processor>
+void restore (Processor& processor, const std::string& block)
 {
     processor.setStateInformation (block.data(), static_cast<int> (block.size()));
 }
 
-void checkRanges (CorvaneAudioProcessor& processor)
+template <typename Processor>
+void checkRanges (Processor& processor)
 {
     for (auto* base : processor.getParameters())
     {
@@ -52,26 +58,27 @@ void checkRanges (CorvaneAudioProcessor& processor)
     }
 }
 
-std::string save (corvane::CorvaneEngine& twin)
+std::string saveTwin (corvane::state::ParameterTree& twin)
 {
     juce::MemoryBlock block;
-    twin.parameters.save (block);
+    twin.save (block);
     return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
-void checkTwin (CorvaneAudioProcessor& processor, corvane::CorvaneEngine& twin, const char* when)
+template <typename Processor>
+void checkTwin (Processor& processor, corvane::state::ParameterTree& twin, const char* when)
 {
-    for (size_t i = 0; i < corvane::numParameters; ++i)
+    for (size_t i = 0; i < twin.size(); ++i)
     {
-        const auto& info = corvane::parameterTable[i];
+        const auto& info = twin.info (i);
         const auto* parameter = processor.valueTreeState.getParameter (info.id);
 
-        if (processor.valueTreeState.getRawParameterValue (info.id)->load() != twin.parameters.get (i) ||
-            parameter->getValue() != twin.parameters.normalised (i) || parameter->getCurrentValueAsText() != twin.parameters.text (i))
+        if (processor.valueTreeState.getRawParameterValue (info.id)->load() != twin.get (i) ||
+            parameter->getValue() != twin.normalised (i) || parameter->getCurrentValueAsText() != twin.text (i))
             fail ("the engine's twin holds another value", std::string (when) + ": " + info.id);
     }
 
-    if (save (processor) != save (twin))
+    if (save (processor) != saveTwin (twin))
         fail ("the engine's twin saves other bytes", when);
 }
 
@@ -95,25 +102,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
 {
-    if (size > 1u << 20)
-        return 0;
-
-    CorvaneAudioProcessor first;
-    corvane::CorvaneEngine twin;
+// One plug-in's processor and its engine's twin on one input; whether it was taken.
+template <typename Processor, typename Engine>
+bool fuzzOne (const std::uint8_t* data, std::size_t size)
+{
+    Processor first;
+    Engine twin;
     const bool taken = first.restoreState (data, static_cast<int> (size));
 
     if (twin.parameters.restore (data, static_cast<int> (size)) != taken)
         fail ("the engine's twin takes or refuses another block");
 
     checkRanges (first);
-    checkTwin (first, twin, "after a restore");
+    checkTwin (first, twin.parameters, "after a restore");
 
     const auto saved = save (first);
     checkFrame (saved);
 
-    CorvaneAudioProcessor second;
+    Processor second;
     restore (second, saved);
     checkRanges (second);
 
@@ -132,18 +140,33 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A host then moves a parameter, to a value the input chooses.
     if (size > 0)
     {
-        const auto index = data[0] % corvane::numParameters;
-        const auto& info = corvane::parameterTable[index];
+        const auto index = data[0] % twin.parameters.size();
+        const auto& info = twin.parameters.info (index);
         const auto value = info.minimum + (info.maximum - info.minimum) * static_cast<float> (data[size - 1]) / 255.0f;
         auto* parameter = first.valueTreeState.getParameter (info.id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         // The twin goes through the same calls: the restore of the saved block and
         // the save after it, then the change.
         twin.parameters.restore (saved.data(), static_cast<int> (saved.size()));
-        save (twin);
-        twin.set (static_cast<corvane::ParameterIndex> (index), value);
-        checkTwin (first, twin, "after a restore of the saved block and a host's change");
+        saveTwin (twin.parameters);
+        twin.parameters.setFromHost (index, value);
+        checkTwin (first, twin.parameters, "after a restore of the saved block and a host's change");
     }
+
+    return taken;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
+
+    const bool corvaneTook = fuzzOne<CorvaneAudioProcessor, corvane::CorvaneEngine> (data, size);
+    const bool studioTook = fuzzOne<StudioAudioProcessor, corvane::studio::StudioEngine> (data, size);
+
+    if (corvaneTook && studioTook)
+        fail ("both plug-ins took one block");
 
     return 0;
 }
