@@ -165,8 +165,8 @@ void StudioSignalPath::detect (const float* in0, const float* in1, int numChanne
         if (gliding && glidePhase == 0)
             updateCutoffs();
         const int to = gliding ? std::min (count, from + glideStride - glidePhase) : count;
-        if (gliding)
-            glidePhase = (glidePhase + to - from) % glideStride;
+        // Each glide starts its strides afresh, wherever the blocks ended the last one.
+        glidePhase = gliding ? (glidePhase + to - from) % glideStride : 0;
 
         // A filter just switched on starts from silence, the low-pass as though it had
         // long been fed what now reaches it, so that its output does not first fall.

@@ -51,8 +51,11 @@ void StudioSignalPath::prepare (double newSampleRate, int maximumExpectedSamples
     for (auto* ramp : { &attack, &sustain, &mix, &trim, &ceiling })
         ramp->setLength (glide);
     const int fade = samplesFor (switchFadeMs, sampleRate);
-    for (auto* ramp : { &depth, &listenFade, &clipFade, &outputFade })
+    for (auto* ramp : { &listenFade, &clipFade, &outputFade })
         ramp->setLength (fade);
+    // The shaping's share fades as slowly as a control glides: a stereo mode changes
+    // gains by as much as the attack and sustain reach.
+    depth.setLength (glide);
     for (auto* cutoff : { &highPass, &lowPass })
         cutoff->octaves.setLength (std::max (1, glide / glideStride));
 
@@ -104,7 +107,7 @@ bool StudioSignalPath::isGliding() const noexcept
         if (cutoff->active && !cutoff->octaves.isSettled())
             return true;
 
-    return pendingStereoMode != stereoMode || pendingCeilingMode != ceilingMode;
+    return pendingStereoMode != stereoMode || pendingCeilingMode != ceilingMode || fadeInWait > 0;
 }
 
 void StudioSignalPath::collectTargets (bool jump) noexcept
@@ -205,6 +208,7 @@ void StudioSignalPath::applyCeilingMode (CeilingMode mode, bool jump) noexcept
         ceilingMode = mode;
         clipFade.jumpTo (clipShare);
         outputFade.jumpTo (1.0f);
+        fadeInWait = 0;
         return;
     }
 
@@ -212,6 +216,7 @@ void StudioSignalPath::applyCeilingMode (CeilingMode mode, bool jump) noexcept
     if ((mode == CeilingMode::limiter) != (ceilingMode == CeilingMode::limiter))
     {
         outputFade.setTarget (0.0f);
+        fadeInWait = 0;
         return;
     }
 
@@ -278,6 +283,7 @@ void StudioSignalPath::process (float* const* channels, int numIn, int numOut, i
         {
             // A piece ends where a switch's fade does, so that the switch acts on the
             // same sample however the host cuts the signal into blocks.
+            applyPendingSwitches();
             const int count = std::min ({ maxPiece, numSamples - start, samplesUntilSwitch() });
             float* piece[maxChannels] = {};
             for (int channel = 0; channel < numChannels; ++channel)
@@ -302,10 +308,12 @@ int StudioSignalPath::samplesUntilSwitch() const noexcept
         samples = std::min (samples, depth.stepsLeft());
     if (pendingCeilingMode != ceilingMode && !outputFade.isSettled())
         samples = std::min (samples, outputFade.stepsLeft());
+    if (fadeInWait > 0)
+        samples = std::min (samples, fadeInWait);
     return samples;
 }
 
-void StudioSignalPath::processPiece (float* const* channels, int numChannels, int count) noexcept
+void StudioSignalPath::applyPendingSwitches() noexcept
 {
     // Switches wait for their fade to reach silence (or no shaping) before they act.
     if (pendingStereoMode != stereoMode && depth.isSettledAt (0.0f))
@@ -319,9 +327,16 @@ void StudioSignalPath::processPiece (float* const* channels, int numChannels, in
             limiter.reset();
         ceilingMode = pendingCeilingMode;
         clipFade.jumpTo (ceilingMode == CeilingMode::softClip ? 1.0f : 0.0f);
-        outputFade.setTarget (1.0f);
+        // A limiter just switched on gives out its delay line's silence first: the
+        // output fades in where the audio comes out of it, or it would start with a step.
+        fadeInWait = ceilingMode == CeilingMode::limiter ? limiter.latency() : 0;
+        if (fadeInWait == 0)
+            outputFade.setTarget (1.0f);
     }
+}
 
+void StudioSignalPath::processPiece (float* const* channels, int numChannels, int count) noexcept
+{
     const bool stereo = numChannels == 2;
     const bool midSide = stereo && stereoMode == StereoMode::midSide;
     if (!mix.isSettledAt (1.0f))
@@ -350,5 +365,12 @@ void StudioSignalPath::processPiece (float* const* channels, int numChannels, in
         applyGains (channels, numChannels, count);
 
     finishOutput (channels, numChannels, count);
+
+    // Pieces end where the wait does (samplesUntilSwitch).
+    if (fadeInWait > 0 && (fadeInWait -= count) <= 0)
+    {
+        fadeInWait = 0;
+        outputFade.setTarget (1.0f);
+    }
 }
 } // namespace corvane::studio

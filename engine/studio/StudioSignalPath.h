@@ -99,7 +99,7 @@ public:
 
 private:
     static constexpr int maxChannels = 2;
-    static constexpr int glideStride = 32; // samples between two updates of a gliding cutoff
+    static constexpr int glideStride = 4; // samples between two updates of a gliding cutoff
 
     struct Detector
     {
@@ -121,6 +121,7 @@ private:
     void retuneFollowers() noexcept;
     void updateCutoffs() noexcept;
     static void standAsideIfOff (CutoffGlide& cutoff, bool off, float offHz) noexcept;
+    void applyPendingSwitches() noexcept;
     int samplesUntilSwitch() const noexcept;
     void processPiece (float* const* channels, int numChannels, int count) noexcept;
     void detect (const float* in0, const float* in1, int numChannels, int count) noexcept;
@@ -140,6 +141,7 @@ private:
     LinearRamp listenFade; // the detector's signal in place of the output
     LinearRamp clipFade;   // the soft clip's share
     LinearRamp outputFade; // the output, faded out while the latency changes
+    int fadeInWait = 0;    // samples of the limiter's silent delay line still to come out before the fade in
     StereoMode stereoMode = StereoMode::linked, pendingStereoMode = StereoMode::linked;
     CeilingMode ceilingMode = CeilingMode::off, pendingCeilingMode = CeilingMode::off;
 
