@@ -6,9 +6,13 @@
 
 namespace corvane::signals
 {
+namespace
+{
+constexpr int beatsPerBar = 4;
+}
+
 juce::AudioBuffer<float> demoLoop()
 {
-    constexpr int beatsPerBar = 4;
     const double beat = 60.0 / demoLoopBpm;
     const int totalBeats = beatsPerBar * demoLoopBars;
     juce::AudioBuffer<float> mix (2, static_cast<int> (std::round (totalBeats * beat * demoLoopRate)));
@@ -41,6 +45,23 @@ juce::AudioBuffer<float> demoLoop()
     const float peak = mix.getMagnitude (0, mix.getNumSamples());
     mix.applyGain (juce::Decibels::decibelsToGain (-1.0f) / peak);
     return mix;
+}
+
+Channels channelsOf (const juce::AudioBuffer<float>& audio)
+{
+    Channels channels;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        channels.emplace_back (audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples());
+    return channels;
+}
+
+std::vector<double> demoLoopOnsets()
+{
+    const double eighth = 0.5 * 60.0 / demoLoopBpm;
+    std::vector<double> onsets;
+    for (int i = 0; i < demoLoopBars * beatsPerBar * 2; ++i)
+        onsets.push_back (i * eighth);
+    return onsets;
 }
 
 std::vector<float> drumHit (Drum drum, float peakDbfs, double sampleRate)

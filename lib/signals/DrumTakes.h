@@ -9,12 +9,19 @@
 // tests that measure with them take them from here, so both hear the same samples.
 namespace corvane::signals
 {
+// Audio as one vector per channel, as the tests and the figures keep it.
+using Channels = std::vector<std::vector<float>>;
+Channels channelsOf (const juce::AudioBuffer<float>& audio);
+
 // The demo loop: two bars at 110 BPM of kick, snare, hats and two bass notes,
 // stereo at demoLoopRate, peaking at -1 dBFS.
 constexpr double demoLoopRate = 44100.0;
 constexpr double demoLoopBpm = 110.0;
 constexpr int demoLoopBars = 2;
 juce::AudioBuffer<float> demoLoop();
+// The times its hits start, in seconds: every eighth note has a hat, and the kicks,
+// snares and bass notes start on eighths too.
+std::vector<double> demoLoopOnsets();
 
 // A kick or a snare alone, mono, scaled so that its peak sits at peakDbfs, with
 // 0.1 s of silence after it.

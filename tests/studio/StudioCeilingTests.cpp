@@ -1,5 +1,5 @@
 // The ceiling: the limiter's true peak and delay, the soft clip's peaks.
-#include "StudioMeasures.h"
+#include "StudioHarness.h"
 
 #include <gtest/gtest.h>
 

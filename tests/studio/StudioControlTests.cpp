@@ -1,7 +1,7 @@
 // What each control does to a drum hit, measured on the processor's output; the
 // same whatever the level; the stereo modes told apart; Listen; the figures the
 // editor will draw.
-#include "StudioMeasures.h"
+#include "StudioHarness.h"
 #include "StudioModel.h"
 #include "Tones.h"
 

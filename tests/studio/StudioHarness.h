@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrumTakes.h"
+#include "HitMeasures.h"
 #include "StudioSignalPath.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 // per channel.
 namespace studiotest
 {
-using Signal = std::vector<std::vector<float>>;
+using Signal = corvane::signals::Channels;
 using corvane::studio::ParameterIndex;
 using Settings = std::map<ParameterIndex, float>; // what differs from the defaults
 
@@ -71,14 +72,7 @@ inline Signal hit (corvane::signals::Drum drum, float peakDbfs, double rate = 44
     return { corvane::signals::drumHit (drum, peakDbfs, rate) };
 }
 
-inline Signal demoLoop()
-{
-    const auto loop = corvane::signals::demoLoop();
-    Signal signal;
-    for (int c = 0; c < loop.getNumChannels(); ++c)
-        signal.emplace_back (loop.getReadPointer (c), loop.getReadPointer (c) + loop.getNumSamples());
-    return signal;
-}
+inline Signal demoLoop() { return corvane::signals::channelsOf (corvane::signals::demoLoop()); }
 
 inline Signal scaled (Signal signal, float decibels)
 {
@@ -89,17 +83,13 @@ inline Signal scaled (Signal signal, float decibels)
     return signal;
 }
 
-// Per-sample gain in dB, 20·log10 |out / in|; NaN where the input lies below
-// floorDbfs and the ratio says little.
-inline std::vector<double> gainDb (const std::vector<float>& in, const std::vector<float>& out, double floorDbfs = -80.0)
-{
-    const double floor = std::pow (10.0, floorDbfs / 20.0);
-    std::vector<double> gains (in.size(), std::nan (""));
-    for (size_t i = 0; i < in.size(); ++i)
-        if (std::abs (in[i]) >= floor)
-            gains[i] = 20.0 * std::log10 (std::abs (static_cast<double> (out[i]) / in[i]));
-    return gains;
-}
+// The measures of the drum takes (lib/signals/HitMeasures.h), shared with the
+// sound figures.
+using corvane::signals::gainDb;
+using corvane::signals::HitGains;
+using corvane::signals::hitGains;
+using corvane::signals::samplePeakDb;
+using corvane::signals::TruePeakMeter;
 
 // Where the rows of a settings table name their parameters.
 inline constexpr auto attack = corvane::studio::attackIndex;
