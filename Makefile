@@ -94,8 +94,9 @@ demo: configure
 	@echo "After:  $(abspath $(DEMO_DIR))/drums-corvane.wav"
 	@echo "Plot:   $(abspath $(DEMO_DIR))/drums-corvane.png"
 
-# Measures what Corvane does to drums and steady tones and redraws the plots in docs/;
-# commit them, and paste the printed tables into docs/sound.md where they differ.
+# Measures what Corvane and Corvane Studio do to drums and steady tones and redraws
+# every plot in docs/; commit them, and paste the printed tables into the page each
+# is printed under (docs/sound.md, README.md, docs/sound-studio.md) where they differ.
 .PHONY: docs
 docs: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane-sound-figures

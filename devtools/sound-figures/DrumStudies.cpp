@@ -39,9 +39,11 @@ HitResult hit (Drum drum, float peakDbfs, const Setting& setting)
 
     return result;
 }
+} // namespace
 
 juce::String cell (const juce::String& text) { return " " + text + " |"; }
-} // namespace
+
+juce::String pageMarker (const juce::String& page) { return "<!-- " + page + " -->"; }
 
 juce::String signedDb (double value, const char* unit)
 {

@@ -7,8 +7,9 @@
 
 #include <vector>
 
-// The three studies of what the processor does to sound: each measures, draws
-// its plot and adds the figures docs/sound.md quotes to a markdown table.
+// The studies of what the plug-ins do to sound: each measures, draws its plot
+// and adds the figures its page quotes to a markdown table. Corvane's are quoted
+// in docs/sound.md, Corvane Studio's in docs/sound-studio.md.
 namespace corvane::figures
 {
 struct Figure
@@ -20,8 +21,8 @@ struct Figure
 
 struct Study
 {
-    Figure figure;
-    juce::StringArray table; // markdown lines, quoted verbatim by the README
+    Figure figure;           // none where the file name is empty
+    juce::StringArray table; // markdown lines, quoted verbatim by the page
 };
 
 // The boost over time on a kick and a snare peaking at -1 dBFS, for a few settings.
@@ -32,6 +33,23 @@ Study boostAgainstLevel();
 
 // Level change and THD+N of steady sines against speed.
 Study steadySines();
+
+// Corvane Studio on the kick, the snare (each alone, peaking at -1 dBFS) and the
+// demo loop, for docs/sound-studio.md: the level change of the onsets and of the
+// tails (signals::hitGains) for Attack and Sustain at ±50 and ±100 and one setting
+// of both, and the gain over time on the hits.
+Study studioShaping();
+
+// The same hits from 0 to -40 dBFS: the onsets' and tails' level change at each
+// level, and the largest spread between levels.
+Study studioAgainstLevel();
+
+// Mix 50 % against 100 %.
+Study studioMix();
+
+// The ceiling (off, soft clip, limiter) on the demo loop driven 12 dB into it: the
+// sample peak and the 4× oversampled true peak (signals::TruePeakMeter).
+Study studioCeiling();
 
 // A factory preset's source: mono, at 44.1 kHz, with the times its hits start.
 struct Material
@@ -44,11 +62,8 @@ struct Material
 Material presetSource (const juce::String& source);
 
 // What a preset does to its source arriving at the preset's source peak, trims
-// included: the level change over the first onsetSeconds of each hit and from
-// tailFromSeconds after it to the next one (energy out over in), and the change
-// of the peak and of the crest factor (peak over RMS) of the whole.
-constexpr double onsetSeconds = 0.02;
-constexpr double tailFromSeconds = 0.08;
+// included: the level change of the onsets and of the tails (signals::hitGains),
+// and the change of the peak and of the crest factor (peak over RMS) of the whole.
 struct PresetFigures
 {
     double onsetDb = 0.0, tailDb = 0.0, peakDb = 0.0, crestDb = 0.0;
@@ -60,4 +75,11 @@ juce::StringArray presetFigureTable();
 
 // "+4.6 dB", "−22.3 dB": one decimal, always signed, a true minus sign.
 juce::String signedDb (double value, const char* unit = " dB");
+
+// The line the tool prints before the tables of each page it measures for:
+// "<!-- docs/sound.md -->", hidden where it is pasted.
+juce::String pageMarker (const juce::String& page);
+
+// A markdown table's cell after the first: " text |".
+juce::String cell (const juce::String& text);
 } // namespace corvane::figures

@@ -1,6 +1,7 @@
 #include "Measure.h"
 
 #include "CorvaneEngine.h"
+#include "HitMeasures.h"
 #include "Tones.h"
 
 #include <algorithm>
@@ -81,11 +82,8 @@ std::vector<float> process (const std::array<float, numParameters>& values, cons
 
 std::vector<float> boostDb (const std::vector<float>& input, const std::vector<float>& output)
 {
-    std::vector<float> boost (input.size(), std::numeric_limits<float>::quiet_NaN());
-    for (size_t i = 0; i < input.size(); ++i)
-        if (std::abs (input[i]) >= 1.0e-4f)
-            boost[i] = 20.0f * std::log10 (std::abs (output[i] / input[i]));
-    return boost;
+    const auto gains = signals::gainDb (input, output);
+    return { gains.begin(), gains.end() };
 }
 
 float peakDb (const std::vector<float>& signal)

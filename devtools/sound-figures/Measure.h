@@ -35,8 +35,8 @@ std::vector<float> process (const Setting& setting, const std::vector<float>& in
 // The same with every parameter set, in the parameter table's order.
 std::vector<float> process (const std::array<float, numParameters>& values, const std::vector<float>& input);
 
-// Per-sample boost in dB, 20·log10 |out / in|; NaN where the input is below
-// -80 dBFS and the ratio says nothing.
+// Per-sample boost in dB (signals::gainDb): NaN where the input is below -80 dBFS
+// and the ratio says nothing.
 std::vector<float> boostDb (const std::vector<float>& input, const std::vector<float>& output);
 
 float peakDb (const std::vector<float>& signal);

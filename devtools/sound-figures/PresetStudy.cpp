@@ -3,6 +3,7 @@
 
 #include "CorvaneEngine.h"
 #include "DrumVoices.h"
+#include "HitMeasures.h"
 
 #include <cmath>
 
@@ -59,37 +60,6 @@ Material fourHits (AddOne&& addOne)
     return m;
 }
 
-// The samples of the windows [onset + from, onset + to) of every onset, each cut
-// short by the next onset.
-template <typename Visit>
-void overWindows (const Material& m, double fromSeconds, double toSeconds, Visit&& visit)
-{
-    const int total = m.audio.getNumSamples();
-
-    for (size_t k = 0; k < m.onsets.size(); ++k)
-    {
-        const double next = k + 1 < m.onsets.size() ? m.onsets[k + 1] : static_cast<double> (total) / sampleRate;
-        const auto first = static_cast<int> (std::round ((m.onsets[k] + fromSeconds) * sampleRate));
-        const auto end = std::min (total, static_cast<int> (std::round (std::min (m.onsets[k] + toSeconds, next) * sampleRate)));
-
-        for (int i = first; i < end; ++i)
-            visit (i);
-    }
-}
-
-double energyRatioDb (const Material& m, const std::vector<float>& output, double fromSeconds, double toSeconds)
-{
-    double in = 0.0, out = 0.0;
-    const float* dry = m.audio.getReadPointer (0);
-    overWindows (m, fromSeconds, toSeconds,
-                 [&] (int i)
-                 {
-                     in += static_cast<double> (dry[i]) * dry[i];
-                     out += static_cast<double> (output[static_cast<size_t> (i)]) * output[static_cast<size_t> (i)];
-                 });
-    return 10.0 * std::log10 (out / in);
-}
-
 double crestDb (const float* signal, size_t count)
 {
     double sum = 0.0, peak = 0.0;
@@ -100,8 +70,6 @@ double crestDb (const float* signal, size_t count)
     }
     return 20.0 * std::log10 (peak / std::sqrt (sum / static_cast<double> (count)));
 }
-
-juce::String cell (const juce::String& text) { return " " + text + " |"; }
 } // namespace
 
 Material presetSource (const juce::String& source)
@@ -167,8 +135,9 @@ PresetFigures measurePreset (const Preset& preset)
     const auto output = process (preset.values, input);
 
     PresetFigures figures;
-    figures.onsetDb = energyRatioDb (m, output, 0.0, onsetSeconds);
-    figures.tailDb = energyRatioDb (m, output, tailFromSeconds, 10.0);
+    const auto gains = signals::hitGains (input, output, sampleRate, m.onsets);
+    figures.onsetDb = gains.onsetLevelDb;
+    figures.tailDb = gains.tailLevelDb;
     figures.peakDb = peakDb (output) - peakDb (input);
     figures.crestDb = crestDb (output.data(), output.size()) - crestDb (input.data(), input.size());
     return figures;
