@@ -3,13 +3,38 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <regex>
 
-// The sound page (docs/sound.md) and README's table of the factory presets must
-// show what Corvane does today: the plots in docs/ are what corvane-sound-figures
-// draws, and every line of the tables it prints appears on the page word for word.
+// The sound pages (docs/sound.md, docs/sound-studio.md) and README's table of the
+// factory presets must show what the plug-ins do today: the plots in docs/ are what
+// corvane-sound-figures draws, and every line of the tables it prints appears on
+// the page it names, word for word.
 namespace
 {
+const char* const soundPage = "docs/sound.md";
+const char* const studioPage = "docs/sound-studio.md";
+const char* const readmePage = "README.md";
+
+// The printed lines under each page's marker, by the page's path.
+std::map<juce::String, juce::StringArray> linesByPage (const juce::String& printed)
+{
+    std::map<juce::String, juce::StringArray> pages;
+    juce::String page;
+    for (const auto& line : juce::StringArray::fromLines (printed))
+    {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith ("<!-- "))
+            page = line.fromFirstOccurrenceOf ("<!-- ", false, false).upToLastOccurrenceOf (" -->", false, false);
+        else
+            pages[page].add (line);
+    }
+    return pages;
+}
+
+juce::File fileOf (const char* page) { return juce::File (CORVANE_SOURCE_DIR).getChildFile (page); }
+
 // The boxes the labels were drawn in ("x,y,w,h ..." at the start of each line).
 juce::RectangleList<int> labelBoxes (const juce::StringArray& labels)
 {
@@ -57,7 +82,7 @@ juce::StringArray linesOf (const juce::File& file)
 void expectSamePlots (const juce::File& drawnFolder)
 {
     const auto plots = drawnFolder.findChildFiles (juce::File::findFiles, false, "*.png");
-    ASSERT_EQ (plots.size(), 3);
+    ASSERT_EQ (plots.size(), 5);
 
     for (const auto& plot : plots)
     {
@@ -79,31 +104,29 @@ void expectSamePlots (const juce::File& drawnFolder)
     }
 }
 
-// The presets' table goes into README, every other table into the sound page.
+// Every table line goes into the page printed above it; the presets' table into
+// README.
 void expectPageQuotes (const juce::String& printed)
 {
-    const auto page = juce::File (CORVANE_SOUND_PAGE).loadFileAsString();
-    const auto readme = juce::File (CORVANE_README).loadFileAsString();
-    ASSERT_TRUE (page.isNotEmpty());
-    const auto presetLines = corvane::figures::presetFigureTable();
-    const auto printedLines = juce::StringArray::fromLines (printed);
+    const auto pages = linesByPage (printed);
+    EXPECT_EQ (pages.count ({}), 0u) << "lines printed before any page's marker";
 
-    int lines = 0;
-    for (const auto& line : printedLines)
+    for (const auto* page : { soundPage, readmePage, studioPage })
     {
-        if (line.isEmpty())
-            continue;
-        ++lines;
-        if (presetLines.contains (line))
-            EXPECT_TRUE (readme.contains (line)) << "README.md lacks this line printed by make docs:\n" << line;
-        else
-            EXPECT_TRUE (page.contains (line)) << "docs/sound.md lacks this line printed by make docs:\n" << line;
-    }
-    EXPECT_GT (lines, 0);
+        SCOPED_TRACE (page);
+        const auto text = fileOf (page).loadFileAsString();
+        ASSERT_TRUE (text.isNotEmpty());
+        ASSERT_GT (pages.count (page), 0u) << "the tool prints nothing for " << page;
 
-    for (const auto& line : presetLines)
-        EXPECT_TRUE (printedLines.contains (line)) << "the tool does not print this line of the presets' table:\n" << line;
+        for (const auto& line : pages.at (page))
+            EXPECT_TRUE (text.contains (line)) << page << " lacks this line printed by make docs:\n" << line;
+    }
+
+    const auto printedPresets = pages.count (readmePage) > 0 ? pages.at (readmePage) : juce::StringArray();
+    for (const auto& line : corvane::figures::presetFigureTable())
+        EXPECT_TRUE (printedPresets.contains (line)) << "the tool does not print this line of the presets' table:\n" << line;
 }
+
 juce::String helpOf (const char* program)
 {
     juce::ChildProcess child;
@@ -112,32 +135,54 @@ juce::String helpOf (const char* program)
     return child.readAllProcessOutput();
 }
 
-// What users read of Corvane's sound outside its page (README's summary, the
-// package description, the programs' --help, from which the man pages are made,
-// and the desktop entry) states only what the tool measures: every measured figure
-// in it (a number with a decimal point, with its sign and unit) is one the tool
-// prints, and no claim the measurements disprove is made.
-void expectSummariesKeepToTheFigures (juce::String printed)
+// What users read of the sound outside the tables (README's summaries, the package
+// description, the programs' --help, from which the man pages are made, the desktop
+// entry, and Corvane Studio's page as a whole) states only what the tool measures:
+// every measured figure in it (a number with a decimal point, with its sign and
+// unit) is one the tool prints for that plug-in, and no claim the measurements
+// disprove is made.
+void expectSummariesKeepToTheFigures (const juce::String& printed)
 {
     const auto trueMinus = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
-    printed = printed.replace (trueMinus, "-");
+    const auto pages = linesByPage (printed);
+    const auto printedFor = [&] (std::initializer_list<const char*> ofPages)
+    {
+        juce::String text;
+        for (const auto* page : ofPages)
+            if (pages.count (page) > 0)
+                text += pages.at (page).joinIntoString ("\n") + "\n";
+        return text.replace (trueMinus, "-");
+    };
+    const auto corvanePrinted = printedFor ({ soundPage, readmePage }), studioPrinted = printedFor ({ studioPage });
 
-    const auto readme = juce::File (CORVANE_README).loadFileAsString();
-    const auto readmeSound =
-        readme.fromFirstOccurrenceOf ("\n## What it does to sound", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
-
-    const std::pair<const char*, juce::String> summaries[] = {
-        { "README's sound section", readmeSound },
-        { "package description", juce::File (CORVANE_PACKAGE_DESCRIPTION).loadFileAsString() },
-        { "corvane-render --help", helpOf (CORVANE_RENDER_EXE) },
-#ifdef CORVANE_STANDALONE_EXE
-        { "corvane --help", helpOf (CORVANE_STANDALONE_EXE) },
-#endif
-        { "desktop entry", juce::File (CORVANE_DESKTOP_ENTRY).loadFileAsString() },
+    const auto readme = fileOf (readmePage).loadFileAsString();
+    const auto readmeSection = [&] (const char* heading)
+    {
+        return readme.fromFirstOccurrenceOf (juce::String ("\n## ") + heading + "\n", false, false)
+            .upToFirstOccurrenceOf ("\n## ", false, false);
     };
 
-    const std::regex figure (R"(([+-]?[0-9]+\.[0-9]+)( dBFS| dB| ms)?)");
-    for (const auto& [where, rawText] : summaries)
+    struct Summary
+    {
+        const char* where;
+        juce::String text;
+        const juce::String& printed;
+    };
+    const Summary summaries[] = {
+        { "README's sound section", readmeSection ("What it does to sound"), corvanePrinted },
+        { "package description", juce::File (CORVANE_PACKAGE_DESCRIPTION).loadFileAsString(), corvanePrinted },
+        { "corvane-render --help", helpOf (CORVANE_RENDER_EXE), corvanePrinted },
+#ifdef CORVANE_STANDALONE_EXE
+        { "corvane --help", helpOf (CORVANE_STANDALONE_EXE), corvanePrinted },
+#endif
+        { "desktop entry", juce::File (CORVANE_DESKTOP_ENTRY).loadFileAsString(), corvanePrinted },
+        { "README's Corvane Studio section", readmeSection ("Corvane Studio"), studioPrinted },
+        { "Corvane Studio's sound page", fileOf (studioPage).loadFileAsString(), studioPrinted },
+    };
+
+    // A rate in kHz is a condition of the measurement, not a measured figure.
+    const std::regex figure (R"(([+-]?[0-9]+\.[0-9]+)( dBFS| dB| ms| kHz)?)");
+    for (const auto& [where, rawText, measuredText] : summaries)
     {
         SCOPED_TRACE (where);
         ASSERT_TRUE (rawText.isNotEmpty());
@@ -145,8 +190,10 @@ void expectSummariesKeepToTheFigures (juce::String printed)
 
         for (auto it = std::sregex_iterator (text.begin(), text.end(), figure); it != std::sregex_iterator(); ++it)
         {
+            if ((*it)[2] == " kHz")
+                continue;
             // A figure of the kick in a "kick / snare" pair stands before its " / ".
-            const auto measured = printed.contains (it->str()) || printed.contains ((*it)[1].str() + " / ");
+            const auto measured = measuredText.contains (it->str()) || measuredText.contains ((*it)[1].str() + " / ");
             EXPECT_TRUE (measured) << "not a figure the tool measures: " << it->str();
         }
 
