@@ -22,7 +22,8 @@ const juce::File corpus (CORVANE_FUZZ_CORPUS);
 // in names by the C library's locale.
 const bool utf8Locale = std::setlocale (LC_CTYPE, "C.UTF-8") != nullptr;
 
-// Seeds whose blocks a host's restore takes.
+// Seeds whose blocks Corvane's restore takes (the state fuzzer's seeds, which it
+// feeds both plug-ins; Corvane Studio's own are refused here).
 const char* const acceptedSeeds[] = {
     "valid-duplicates", "valid-fresh",         "valid-long-exponent", "valid-long-length", "valid-lower-case-root",
     "valid-nested",     "valid-no-terminator", "valid-no-value",      "valid-odd-values",  "valid-partial",
@@ -48,6 +49,8 @@ const char* const refusedSeeds[] = {
     "damaged-short-length",
     "damaged-too-deep",
     "damaged-utf8-in-text",
+    "studio-newer-version",
+    "studio-saved",
 };
 
 struct StateRender
@@ -111,7 +114,10 @@ TEST_F (StateSeeds, RefusedSeedsStopTheRenderWithOneLine)
         const auto result = renderWithSeed (folder, seed);
         EXPECT_FALSE (result.plugInTakesIt) << seed;
         EXPECT_EQ (result.outcome.exitCode, corvane::render::exitFailed) << seed;
-        EXPECT_TRUE (result.outcome.error.contains ("is damaged or not a Corvane state")) << seed << ": " << result.outcome.error;
+        // A block Corvane Studio takes is named as its own.
+        const auto says =
+            juce::String (seed) == "studio-saved" ? "is a Corvane Studio state; add --studio" : "is damaged or not a Corvane state";
+        EXPECT_TRUE (result.outcome.error.contains (says)) << seed << ": " << result.outcome.error;
         EXPECT_FALSE (result.outcome.error.containsChar ('\n')) << seed;
         EXPECT_FALSE ((folder / "out.wav").exists()) << seed;
     }
