@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StudioSettings.h"
 #include "StudioSignalPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,8 +10,7 @@
 #include <utility>
 
 // Corvane Studio's signal path on the DSP benchmark's drums, stereo, with every
-// feature on (the detector's filters, attack and sustain, the mix, the trim and the
-// soft clip), or the limiter in place of the soft clip.
+// feature on (StudioSettings.h), the soft clip or the limiter.
 namespace studiobench
 {
 using namespace corvane::studio;
@@ -25,15 +25,7 @@ inline void studioCase (benchmark::State& state, const juce::AudioBuffer<float>&
                         StereoMode stereo)
 {
     StudioSignalPath path;
-    for (auto [index, value] : { std::pair{ attackIndex, 60.0f },
-                                 { sustainIndex, -40.0f },
-                                 { highPassIndex, 80.0f },
-                                 { lowPassIndex, 8000.0f },
-                                 { stereoModeIndex, static_cast<float> (stereo) },
-                                 { mixIndex, 80.0f },
-                                 { trimIndex, -3.0f },
-                                 { ceilingModeIndex, ceilingMode == Ceiling::limiter ? 2.0f : 1.0f },
-                                 { ceilingIndex, -1.0f } })
+    for (const auto& [index, value] : everyFeature (ceilingMode == Ceiling::limiter, stereo))
         path.post (index, value);
     path.prepare (rate, block);
 

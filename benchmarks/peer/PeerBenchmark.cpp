@@ -1,12 +1,15 @@
 // The same stereo drum signal, 48 kHz, blocks of 512, through Corvane in-process,
 // Corvane hosted by the framework's LV2 and VST3 hosts and by lilv (as Ardour,
-// Carla and jalv host LV2), and (when Debian's calf-plugins is installed) Calf's
-// Transient Designer hosted as LV2. Prints the median cost per stereo frame of
-// each and their ratios.
+// Carla and jalv host LV2), Corvane Studio in-process (every feature on, with the
+// soft clip and with the limiter), and (when Debian's calf-plugins is installed)
+// Calf's Transient Designer hosted as LV2. Prints the median cost per stereo frame
+// of each and their ratios.
 
 #include "CorvaneIdentity.h"
 #include "DrumSignals.h"
 #include "Parameters.h"
+#include "StudioProcessor.h"
+#include "StudioSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #if CORVANE_LILV_HOST
@@ -80,6 +83,14 @@ void setPunchy (juce::AudioProcessor& processor)
         for (const auto& [name, normalised] : settings)
             if (parameter->getName (100) == name)
                 parameter->setValueNotifyingHost (normalised);
+}
+
+std::unique_ptr<juce::AudioProcessor> studioWithEveryFeature (bool limiter)
+{
+    auto studio = std::make_unique<StudioAudioProcessor>();
+    for (const auto& [index, value] : studiobench::everyFeature (limiter, corvane::studio::StereoMode::midSide))
+        studio->parameter (index).setValueNotifyingHost (studio->parameter (index).convertTo0to1 (value));
+    return studio;
 }
 
 // Calf boosts nothing at its defaults; an attack boost of 0.5 (range -1 to 1) makes it shape.
@@ -195,6 +206,9 @@ int main()
         if (auto hosted = load (vst3, CORVANE_VST3_ARTEFACT))
             contenders.push_back ({ "corvane (VST3)", std::move (hosted) });
 
+    contenders.push_back ({ "corvane studio, soft clip (in-process)", studioWithEveryFeature (false) });
+    contenders.push_back ({ "corvane studio, limiter (in-process)", studioWithEveryFeature (true) });
+
     if (auto calf = load (*lv2, calfUri))
         contenders.push_back ({ "calf-transient-designer (LV2)", std::move (calf) });
     else
@@ -203,7 +217,8 @@ int main()
     std::printf ("Processor: %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
     std::printf ("Stereo, %.0f Hz, blocks of %d, %d s drum loop, median of %d passes taken in turns\n", sampleRate, blockSize, seconds,
                  passes);
-    std::printf ("Corvane: punch 60, speed 30, release 80 ms; Calf: attack boost 0.5, otherwise its defaults\n");
+    std::printf ("Corvane: punch 60, speed 30, release 80 ms; Corvane Studio: every feature on, mid/side; Calf: attack boost 0.5, "
+                 "otherwise its defaults\n");
 
     std::vector<Contender*> ready;
 
@@ -222,10 +237,11 @@ int main()
             continue;
         }
 
-        if (contender.label.startsWith ("corvane"))
-            setPunchy (*contender.processor);
-        else
+        // Corvane Studio was set as it was made.
+        if (contender.label.startsWith ("calf"))
             setCalfBoost (*contender.processor);
+        else if (!contender.label.startsWith ("corvane studio"))
+            setPunchy (*contender.processor);
 
         timePass (contender, signal); // warm-up: caches, page faults, parameter hand-over
         ready.push_back (&contender);
@@ -270,13 +286,30 @@ int main()
         if (corvaneLv2 != nullptr && contender->label.startsWith ("calf"))
             std::printf ("ratio %s / corvane (LV2): %.2f\n", contender->label.toRawUTF8(), pairedRatio (*contender, *corvaneLv2));
 
+    const auto* studioSoftClip = [&]() -> const Contender*
+    {
+        for (const auto* c : ready)
+            if (c->label.startsWith ("corvane studio, soft clip"))
+                return c;
+        return nullptr;
+    }();
+    for (const auto* contender : ready)
+        if (studioSoftClip != nullptr && contender->label.startsWith ("calf"))
+            std::printf ("ratio %s / %s: %.2f\n", contender->label.toRawUTF8(), studioSoftClip->label.toRawUTF8(),
+                         pairedRatio (*contender, *studioSoftClip));
+
     // The goals for these ratios, beside the DSP benchmark's.
     std::printf ("\nGoals (ratios pass by pass, median):\n");
     for (const auto* contender : ready)
     {
         if (contender == reference)
             continue;
-        if (contender->label.startsWith ("corvane"))
+        if (contender->label.startsWith ("corvane studio, soft clip"))
+            std::printf ("%s / corvane (in-process): %.2f (goal <= 2)\n", contender->label.toRawUTF8(),
+                         pairedRatio (*contender, *reference));
+        else if (contender->label.startsWith ("corvane studio"))
+            std::printf ("%s / corvane (in-process): %.2f (no goal)\n", contender->label.toRawUTF8(), pairedRatio (*contender, *reference));
+        else if (contender->label.startsWith ("corvane"))
             std::printf ("%s / in-process: %.2f (goal <= 1.03)\n", contender->label.toRawUTF8(), pairedRatio (*contender, *reference));
         else if (corvaneLv2 != nullptr)
             std::printf ("%s / corvane (LV2): %.2f (goal >= 8)\n", contender->label.toRawUTF8(), pairedRatio (*contender, *corvaneLv2));
