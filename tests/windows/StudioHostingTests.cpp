@@ -15,10 +15,7 @@ namespace
 using namespace windowshost;
 
 // CORVANE_STUDIO_VST3 when set (an installed copy), else the build's.
-juce::File studioFile()
-{
-    return vst3File ("CORVANE_STUDIO_VST3", CORVANE_STUDIO_VST3_BUNDLE, corvane::studio::identity::fileName);
-}
+juce::File studioFile() { return vst3File ("CORVANE_STUDIO_VST3", CORVANE_STUDIO_VST3_BUNDLE, corvane::studio::identity::fileName); }
 
 juce::AudioBuffer<float> render (juce::AudioProcessor& processor, juce::AudioBuffer<float> signal, int blockSize)
 {
@@ -77,12 +74,15 @@ TEST (WindowsStudioVst3, NeutralAtItsDefaultsAndOtherwiseAsInProcess)
     ASSERT_TRUE (prepare (*plugin, juce::AudioChannelSet::stereo(), rate, blockSize));
     ASSERT_TRUE (prepare (reference, juce::AudioChannelSet::stereo(), rate, blockSize));
 
+    // Both play the same audio at the defaults first, so that both come to the
+    // settings with the same past.
     const auto input = corvane::signals::alternatingHits (2, juce::roundToInt (rate * 1.5), rate);
     EXPECT_EQ (firstDifference (input, render (*plugin, input, blockSize)), -1) << "at the defaults";
+    render (reference, input, blockSize);
 
     // Attack, sustain, detector and stereo mode away from neutral; the soft clip on.
     const std::pair<corvane::studio::ParameterIndex, float> busy[] = {
-        { corvane::studio::attackIndex, 0.8f },     { corvane::studio::sustainIndex, 0.3f },  { corvane::studio::highPassIndex, 0.4f },
+        { corvane::studio::attackIndex, 0.8f },     { corvane::studio::sustainIndex, 0.3f },     { corvane::studio::highPassIndex, 0.4f },
         { corvane::studio::stereoModeIndex, 1.0f }, { corvane::studio::ceilingModeIndex, 0.5f },
     };
     for (auto* processor : { static_cast<juce::AudioProcessor*> (plugin.get()), static_cast<juce::AudioProcessor*> (&reference) })
