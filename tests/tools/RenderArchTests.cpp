@@ -52,6 +52,13 @@ const Setting settings[] = {
     { "demo", { "--punch", "25", "--speed", "30", "--release", "60", "--output", "-11" } },
     { "hardest", { "--punch", "100", "--speed", "100", "--release", "300", "--input", "24", "--output", "24" } },
     { "quiet", { "--punch", "70", "--speed", "10", "--release", "5", "--input", "-24", "--output", "-24" } },
+    // Corvane Studio: every stage on, with the soft clip and with the limiter.
+    { "studio-soft-clip", { "--studio",    "--attack", "80",         "--sustain",      "-60",           "--attack-time", "3",
+                            "--high-pass", "120",      "--low-pass", "6000",           "--stereo-mode", "mid/side",      "--mix",
+                            "85",          "--trim",   "6",          "--ceiling-mode", "soft clip",     "--ceiling",     "-3" } },
+    { "studio-limiter",
+      { "--studio", "--attack", "-70", "--sustain", "90", "--release-time", "150", "--stereo-mode", "left/right", "--trim", "12",
+        "--ceiling-mode", "limiter", "--ceiling", "-1" } },
 };
 
 const int blockSizes[] = { 31, 512, 4096 };
