@@ -42,13 +42,15 @@ struct FilterCoefficients
 };
 
 // The two integrators' states, for one channel (T = float) or several at once
-// (T = lanes::Floats), lane by lane the same arithmetic.
+// (T = lanes::Floats), lane by lane the same arithmetic. Always inlined: the files
+// built for wider instruction sets use it too, and an out-of-line copy of theirs
+// must not stand in for the baseline's.
 template <typename T>
 struct FilterStateOf
 {
     T ic1{}, ic2{};
 
-    T lowPass (const FilterCoefficients& c, T input) noexcept
+    [[gnu::always_inline]] T lowPass (const FilterCoefficients& c, T input) noexcept
     {
         const T v3 = input - ic2;
         const T v2 = ic2 + c.a2 * ic1 + c.a3 * v3;
@@ -56,7 +58,7 @@ struct FilterStateOf
         return v2;
     }
 
-    T highPass (const FilterCoefficients& c, T input) noexcept
+    [[gnu::always_inline]] T highPass (const FilterCoefficients& c, T input) noexcept
     {
         const T v3 = input - ic2;
         const T v1 = c.a1 * ic1 + c.a2 * v3;
@@ -67,14 +69,14 @@ struct FilterStateOf
 
     // As if the low-pass had long been fed `level`: its output starts there, so a
     // low-pass switched on does not first fall to zero.
-    void settleLowPassAt (T level) noexcept
+    [[gnu::always_inline]] void settleLowPassAt (T level) noexcept
     {
         ic1 = T{};
         ic2 = level;
     }
 
 private:
-    void advance (const FilterCoefficients& c, T input, T v3) noexcept
+    [[gnu::always_inline]] void advance (const FilterCoefficients& c, T input, T v3) noexcept
     {
         const T next1 = c.b1 * ic1 + c.b2 * v3;
         ic2 = c.d1 * ic2 + c.b2 * ic1 + c.d3 * input;

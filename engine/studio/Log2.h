@@ -14,9 +14,9 @@
 // the float result) of the library's log2 over every mantissa. Only for positive
 // normal floats (callers clamp first).
 //
-// The four-lane version does the same operations lane by lane, with the same bits
-// (the tests compare the two). The build keeps multiplications and additions apart
-// (-ffp-contract=off).
+// The vector version (any width) does the same operations lane by lane, with the
+// same bits (the tests compare the two). Both have internal linkage, as Lanes.h
+// explains. The build keeps multiplications and additions apart (-ffp-contract=off).
 namespace corvane::studio
 {
 namespace log2Detail
@@ -26,7 +26,7 @@ constexpr float c1 = 2.88539008f, c3 = 0.961796694f, c5 = 0.577078016f, c7 = 0.4
 constexpr float sqrtTwo = 1.41421354f;
 } // namespace log2Detail
 
-inline float log2Of (float x) noexcept
+static inline float log2Of (float x) noexcept
 {
     using namespace log2Detail;
 
@@ -50,23 +50,24 @@ inline float log2Of (float x) noexcept
     return exponent + series;
 }
 
-inline lanes::Floats log2Of (lanes::Floats x) noexcept
+template <typename V>
+static inline V log2Of (V x) noexcept
 {
     using namespace log2Detail;
     using namespace lanes;
 
-    const Ints bits = bitsOf (x);
-    Floats exponent = __builtin_convertvector(((bits >> 23) & 0xff) - 127, Floats);
-    Floats m = floatsOf ((bits & 0x7fffff) | 0x3f800000);
+    const auto bits = bitsOf (x);
+    V exponent = __builtin_convertvector(((bits >> 23) & 0xff) - 127, V);
+    V m = floatsOf ((bits & 0x7fffff) | 0x3f800000);
 
-    const Ints upper = m >= broadcast (sqrtTwo);
-    const Floats half = m * 0.5f, nextExponent = exponent + 1.0f;
+    const auto upper = m >= broadcast<V> (sqrtTwo);
+    const V half = m * 0.5f, nextExponent = exponent + 1.0f;
     m = select (upper, half, m);
     exponent = select (upper, nextExponent, exponent);
 
-    const Floats t = (m - 1.0f) / (m + 1.0f);
-    const Floats t2 = t * t;
-    const Floats series = t * (c1 + t2 * (c3 + t2 * (c5 + t2 * c7)));
+    const V t = (m - 1.0f) / (m + 1.0f);
+    const V t2 = t * t;
+    const V series = t * (c1 + t2 * (c3 + t2 * (c5 + t2 * c7)));
     return exponent + series;
 }
 } // namespace corvane::studio

@@ -1,7 +1,7 @@
 // From the gains to the output: shaping each channel, the mix, Listen, the trim and
 // the ceiling. A stage whose control stands at its neutral value stands aside, so
 // the defaults give the input back bit for bit.
-#include "Lanes.h"
+#include "StudioKernels.h"
 #include "StudioSignalPath.h"
 
 #include <cstring>
@@ -10,21 +10,6 @@ namespace corvane::studio
 {
 namespace
 {
-constexpr float largestFloat = 3.40282347e+38f;
-
-// See softClip in the header: one division, no library call; four samples at a time.
-inline lanes::Floats softClipped (lanes::Floats x, lanes::Floats ceilingGain) noexcept
-{
-    using namespace lanes;
-    const Floats knee = softClip::knee * ceilingGain;
-    const Floats reach = softClip::ceilingReach * ceilingGain;
-    const Floats magnitude = abs (x);
-    const Floats above = magnitude - knee;
-    Floats bent = knee + above * (reach - knee) / (above + (reach - knee));
-    bent = select (magnitude <= broadcast (largestFloat), bent, reach);
-    return select (magnitude > knee, select (x < broadcast (0.0f), -bent, bent), x);
-}
-
 void copy (float* destination, const float* source, int count) noexcept
 {
     std::memcpy (destination, source, sizeof (float) * static_cast<size_t> (count));
@@ -146,10 +131,7 @@ void StudioSignalPath::finishOutput (float* const* channels, int numChannels, in
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* y = channels[channel];
-            const float* const inputs[] = { y, ceilings };
-            float* const outputs[] = { whole ? y : clipped };
-            lanes::forEach (inputs, outputs, count, 0.0f,
-                            [] (const lanes::Floats (&in)[2], lanes::Floats (&out)[1]) { out[0] = softClipped (in[0], in[1]); });
+            kernels::active().softClip (y, ceilings, whole ? y : clipped, count);
             if (!whole)
                 blend (y, clipped, shares, count);
         }

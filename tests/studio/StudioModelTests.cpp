@@ -128,20 +128,25 @@ TEST (StudioModel, MovedControlsAndSwitchesGiveTheSameBitsWhateverTheBlockSizes)
     }
 }
 
-// The gains' 2^x is the one step that takes the processor's widest instructions:
-// every path gives the same output.
+// The detector, the gain law, 2^x and the soft clip are built for each instruction
+// set: every path gives the scalar path's output, in every stereo mode, with and
+// without filters, Listen and the soft clip, in blocks that leave the wider
+// vectors a remainder.
 TEST (StudioModel, TheSameBitsOnEveryVectorPath)
 {
-    const auto& c = modelCases[6]; // mid/side: two detectors, cuts and boosts
-    const auto input = c.material();
-    shaping::forcePath (shaping::VectorPath::scalar);
-    const auto expected = Harness (c.settings).processed (input);
+    for (const auto& c : modelCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = c.material();
+        shaping::forcePath (shaping::VectorPath::scalar);
+        const auto expected = Harness (c.settings).processed (input, 509);
 
-    forEachVectorPath (
-        [&]
-        {
-            const auto actual = Harness (c.settings).processed (input);
-            for (size_t ch = 0; ch < expected.size(); ++ch)
-                EXPECT_EQ (std::memcmp (actual[ch].data(), expected[ch].data(), sizeof (float) * expected[ch].size()), 0);
-        });
+        forEachVectorPath (
+            [&]
+            {
+                const auto actual = Harness (c.settings).processed (input, 509);
+                for (size_t ch = 0; ch < expected.size(); ++ch)
+                    EXPECT_EQ (std::memcmp (actual[ch].data(), expected[ch].data(), sizeof (float) * expected[ch].size()), 0);
+            });
+    }
 }
