@@ -4,6 +4,7 @@
 #include "Log2.h"
 #include "StudioKernels.h"
 #include "StudioLaw.h"
+#include "TruePeakLimiter.h"
 
 // The kernels of StudioKernels.h written once, for the files that build them for
 // one instruction set each (StudioKernels*.cpp): `Wide` is the vector for work
@@ -183,10 +184,49 @@ void softClip (const float* in, const float* ceilings, float* out, int count) no
                           });
 }
 
+// Each point's sum runs over the taps in order, `Wide` points at a time or one, so
+// every point gets the same bits either way.
+template <typename Wide>
+void truePeaks (const float* line, const float* taps, float* peaks, int count) noexcept
+{
+    constexpr int tapsPerPhase = TruePeakLimiter::tapsPerPhase, reach = tapsPerPhase / 2;
+    constexpr int step = lanes::lanesOf<Wide>;
+
+    const float* first = line - 2 * reach + 1;
+    int i = 0;
+    for (; i + step <= count; i += step)
+    {
+        Wide sums[3] = {};
+        for (int j = 0; j < tapsPerPhase; ++j)
+        {
+            const auto x = lanes::load<Wide> (first + i + j);
+            for (int phase = 0; phase < 3; ++phase)
+                sums[phase] = sums[phase] + taps[phase * tapsPerPhase + j] * x;
+        }
+        auto peak = lanes::load<Wide> (peaks + i);
+        for (const auto candidate :
+             { lanes::abs (lanes::load<Wide> (line + i - reach)), lanes::abs (sums[0]), lanes::abs (sums[1]), lanes::abs (sums[2]) })
+            peak = lanes::select (candidate > peak, candidate, peak);
+        lanes::store (peaks + i, peak);
+    }
+
+    for (; i < count; ++i)
+    {
+        float sums[3] = {};
+        for (int j = 0; j < tapsPerPhase; ++j)
+            for (int phase = 0; phase < 3; ++phase)
+                sums[phase] = sums[phase] + taps[phase * tapsPerPhase + j] * first[i + j];
+        float& peak = peaks[i];
+        for (const float candidate :
+             { __builtin_fabsf (line[i - reach]), __builtin_fabsf (sums[0]), __builtin_fabsf (sums[1]), __builtin_fabsf (sums[2]) })
+            peak = candidate > peak ? candidate : peak;
+    }
+}
+
 template <typename Wide>
 constexpr Table tableWith (const char* name) noexcept
 {
-    return { name, detect, gainLaw<Wide>, softClip<Wide> };
+    return { name, detect, gainLaw<Wide>, softClip<Wide>, truePeaks<Wide> };
 }
 } // namespace
 } // namespace corvane::studio::kernels

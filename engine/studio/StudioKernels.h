@@ -66,6 +66,11 @@ struct Table
     // The soft clip (see softClip in StudioSignalPath.h) of count samples of in,
     // each against its ceiling gain, into out (which may be in).
     void (*softClip) (const float* in, const float* ceilings, float* out, int count) noexcept;
+    // The true-peak limiter's estimate for one channel (TruePeakLimiter.cpp): for
+    // each of count points, the largest of peaks[i], |line[i − reach]| and the three
+    // interpolated phases after it, from line[i − 2·reach + 1 ..] with taps (three
+    // phases of TruePeakLimiter::tapsPerPhase = 2·reach each).
+    void (*truePeaks) (const float* line, const float* taps, float* peaks, int count) noexcept;
 };
 
 // The kernels of the shaping path in use.

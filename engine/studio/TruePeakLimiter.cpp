@@ -1,6 +1,6 @@
 #include "TruePeakLimiter.h"
 
-#include "Lanes.h"
+#include "StudioKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,7 @@ void TruePeakLimiter::prepare (double sampleRate, int maximumBlock)
     // Phase p/4 interpolates between x[q] and x[q + 1] from x[q - reach + 1 .. q + reach].
     for (int phase = 1; phase <= 3; ++phase)
     {
-        auto& row = taps[static_cast<size_t> (phase - 1)];
+        float* row = taps.data() + (phase - 1) * tapsPerPhase;
         double total = 0.0;
         std::array<double, tapsPerPhase> exact{};
         for (int j = 0; j < tapsPerPhase; ++j)
@@ -64,7 +64,7 @@ void TruePeakLimiter::prepare (double sampleRate, int maximumBlock)
             total += exact[static_cast<size_t> (j)];
         }
         // Unity at DC: a steady level reads as itself between the samples too.
-        for (size_t j = 0; j < row.size(); ++j)
+        for (size_t j = 0; j < exact.size(); ++j)
             row[j] = static_cast<float> (exact[j] / total);
     }
 
@@ -92,42 +92,14 @@ void TruePeakLimiter::reset() noexcept
 void TruePeakLimiter::estimatePeaks (int numChannels, int count) noexcept
 {
     std::fill (peaks.begin(), peaks.begin() + count, 0.0f);
+    const auto& table = kernels::active();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         // The block's newest sample t = delay + i is the interpolator's last tap for
-        // the point q = t - reach; each point's sum runs over the taps in order, four
-        // points at a time or one, so every point gets the same bits either way.
+        // the point q = t - reach.
         const float* line = lines[static_cast<size_t> (channel)].data() + delay;
-        const float* first = line - 2 * reach + 1;
-        int i = 0;
-
-        for (; i + lanes::width <= count; i += lanes::width)
-        {
-            lanes::Floats sums[3] = {};
-            for (size_t j = 0; j < static_cast<size_t> (tapsPerPhase); ++j)
-            {
-                const auto x = lanes::load (first + i + static_cast<int> (j));
-                for (size_t phase = 0; phase < 3; ++phase)
-                    sums[phase] = sums[phase] + taps[phase][j] * x;
-            }
-            auto peak = lanes::load (peaks.data() + i);
-            for (const auto candidate :
-                 { lanes::abs (lanes::load (line + i - reach)), lanes::abs (sums[0]), lanes::abs (sums[1]), lanes::abs (sums[2]) })
-                peak = lanes::select (candidate > peak, candidate, peak);
-            lanes::store (peaks.data() + i, peak);
-        }
-
-        for (; i < count; ++i)
-        {
-            float sums[3] = {};
-            for (size_t j = 0; j < static_cast<size_t> (tapsPerPhase); ++j)
-                for (size_t phase = 0; phase < 3; ++phase)
-                    sums[phase] = sums[phase] + taps[phase][j] * first[i + static_cast<int> (j)];
-            auto& peak = peaks[static_cast<size_t> (i)];
-            for (const float candidate : { std::abs (line[i - reach]), std::abs (sums[0]), std::abs (sums[1]), std::abs (sums[2]) })
-                peak = candidate > peak ? candidate : peak;
-        }
+        table.truePeaks (line, taps.data(), peaks.data(), count);
     }
 }
 

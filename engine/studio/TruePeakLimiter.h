@@ -56,8 +56,8 @@ private:
 
     static constexpr int reach = tapsPerPhase / 2; // samples the interpolator looks ahead and behind
 
-    std::array<std::array<float, tapsPerPhase>, 3> taps{}; // phases 1/4, 2/4, 3/4
-    int window = 1;                                        // the moving average's length, the look-ahead
+    std::array<float, 3 * tapsPerPhase> taps{}; // phases 1/4, 2/4, 3/4, one after another
+    int window = 1;                             // the moving average's length, the look-ahead
     int holdLength = 1;
     int delay = 0;
     float releaseCoefficient = 1.0f;

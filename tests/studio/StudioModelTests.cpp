@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -128,13 +130,15 @@ TEST (StudioModel, MovedControlsAndSwitchesGiveTheSameBitsWhateverTheBlockSizes)
     }
 }
 
-// The detector, the gain law, 2^x and the soft clip are built for each instruction
-// set: every path gives the scalar path's output, in every stereo mode, with and
-// without filters, Listen and the soft clip, in blocks that leave the wider
-// vectors a remainder.
+// The detector, the gain law, 2^x, the soft clip and the limiter's interpolator are
+// built for each instruction set: every path gives the scalar path's output, in
+// every stereo mode, with and without filters, Listen and the ceilings, in blocks
+// that leave the wider vectors a remainder.
 TEST (StudioModel, TheSameBitsOnEveryVectorPath)
 {
-    for (const auto& c : modelCases)
+    std::vector<ModelCase> cases (std::begin (modelCases), std::end (modelCases));
+    cases.push_back ({ "loop limiter", stereoLoop, { { attack, 80.0f }, { trim, 9.0f }, { ceilingMode, 2.0f }, { ceiling, -2.0f } } });
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto input = c.material();
