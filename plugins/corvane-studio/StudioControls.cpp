@@ -1,6 +1,7 @@
 #include "StudioControls.h"
 
 #include "ParameterText.h"
+#include "TypingFocus.h"
 
 #include <algorithm>
 
@@ -214,34 +215,11 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-namespace
-{
-juce::TextEditor* fieldBeingTyped (juce::Component& component)
-{
-    if (auto* box = dynamic_cast<juce::Label*> (&component); box != nullptr && box->isBeingEdited())
-        return box->getCurrentTextEditor();
-
-    for (auto* child : component.getChildren())
-        if (auto* field = fieldBeingTyped (*child))
-            return field;
-
-    return nullptr;
-}
-} // namespace
-
-// Embedded under a window manager, the framework gives the focus back to the knob
-// that last had it when the host's window regains it, right after a click opened
-// a value text for typing: the text being typed keeps the focus.
+// A value text being typed in keeps the focus (TypingFocus.h).
 void Knob::focusGained (FocusChangeType cause)
 {
     Slider::focusGained (cause);
-
-    if (cause != focusChangedDirectly)
-        return;
-
-    if (auto* window = getTopLevelComponent())
-        if (auto* field = fieldBeingTyped (*window))
-            field->grabKeyboardFocus();
+    keepFocusOnTyping (*this, cause);
 }
 
 Switch::Switch (juce::RangedAudioParameter& p, ParameterIndex i) :

@@ -1,5 +1,7 @@
 #include "EditorControls.h"
 
+#include "TypingFocus.h"
+
 #include <cmath>
 
 Knob::Knob (const corvane::ParameterInfo& info) : Slider (RotaryVerticalDrag, TextBoxAbove)
@@ -48,39 +50,10 @@ void Knob::enablementChanged()
     keepValueBoxOutOfTabOrder();
 }
 
-namespace
-{
-// The text field of a value box being typed in, anywhere in the window.
-juce::TextEditor* fieldBeingTyped (juce::Component& component)
-{
-    if (auto* box = dynamic_cast<juce::Label*> (&component); box != nullptr && box->isBeingEdited())
-        return box->getCurrentTextEditor();
-
-    for (auto* child : component.getChildren())
-        if (auto* field = fieldBeingTyped (*child))
-            return field;
-
-    return nullptr;
-}
-} // namespace
-
-// When its window gets the X input focus back, the framework hands the keyboard
-// focus to the component that last had it. Embedded in a host under a window
-// manager, a click into a value box after a knob had the focus does just that:
-// the manager takes the focus for the host's window, the box opens and takes
-// it back, and the framework then gives it to the knob, so that the box shows
-// its caret but typing goes nowhere. A box being typed in keeps the focus; Tab
-// and clicks still move it to a knob.
 void Knob::focusGained (FocusChangeType cause)
 {
     Slider::focusGained (cause);
-
-    if (cause != focusChangedDirectly)
-        return;
-
-    if (auto* window = getTopLevelComponent())
-        if (auto* field = fieldBeingTyped (*window))
-            field->grabKeyboardFocus();
+    corvane::keepFocusOnTyping (*this, cause);
 }
 
 // Tab goes from knob to knob; the value box above a knob is reached by clicking it.
