@@ -1,6 +1,7 @@
 // The hosted path as a host's audio thread sees it: no heap traffic once running,
 // and nothing left behind by loading and unloading the plug-in again and again.
 // Allocations are counted in this process, plug-in and wrappers included.
+#include "AudioThreadCount.h"
 #include "CorvaneIdentity.h"
 #include "DrumSignals.h"
 #include "HostedFormatTest.h"
@@ -59,40 +60,8 @@ TEST_P (HostedRealtime, SteadyStateProcessingDoesNotAllocateOnTheAudioThread)
     ASSERT_EQ (std::count (automated.begin(), automated.end(), nullptr), 0);
 
     const auto input = drumPattern (GetParam().numChannels, blockSize * (warmUpBlocks + countedBlocks), sampleRate);
-    realtime::Counts counts;
     std::vector<realtime::CallSite> sites;
-
-    std::thread audioThread (
-        [&]
-        {
-            juce::AudioBuffer<float> block (input.getNumChannels(), blockSize);
-            juce::MidiBuffer midi;
-
-            auto runBlock = [&] (int index)
-            {
-                for (int channel = 0; channel < block.getNumChannels(); ++channel)
-                    block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
-
-                auto* parameter = automated[static_cast<size_t> (index) % automated.size()];
-                const bool isBypass = parameter == automated.back();
-                parameter->setValueNotifyingHost (isBypass ? static_cast<float> ((index / 6) % 2)
-                                                           : static_cast<float> (index % 17) / 16.0f);
-                plugin->processBlock (block, midi);
-            };
-
-            for (int i = 0; i < warmUpBlocks; ++i)
-                runBlock (i);
-
-            realtime::ScopedRealtimeCheck check;
-
-            for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
-                runBlock (i);
-
-            check.stop();
-            counts = check.counts();
-            sites = check.callSites();
-        });
-    audioThread.join();
+    const auto counts = countAutomatedBlocks (*plugin, automated, input, blockSize, warmUpBlocks, countedBlocks, &sites);
 
     // The wrappers take the processor's callback lock, uncontended here; only heap
     // traffic is the audio thread's fault.

@@ -1,17 +1,15 @@
 // Corvane Studio's hosted paths as a host's audio thread sees them: no heap traffic,
 // lock or file I/O in its VST3 and LV2 wrappers while every control is automated,
 // the limiter switched on and off (its latency changing) and the bypass toggled.
+#include "AudioThreadCount.h"
 #include "DrumSignals.h"
 #include "HostedFormatTest.h"
 #include "LilvHost.h"
 #include "Lv2Ports.h"
-#include "RealtimeCounters.h"
 #include "StudioIdentity.h"
 #include "StudioParameters.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace hosting;
 using corvane::signals::drumPattern;
@@ -53,36 +51,7 @@ TEST_P (StudioHostedRealtime, AutomatingEveryControlDoesNotAllocateOnTheAudioThr
     ASSERT_EQ (std::count (automated.begin(), automated.end(), nullptr), 0);
 
     const auto input = drumPattern (GetParam().numChannels, blockSize * (warmUpBlocks + countedBlocks), sampleRate);
-    realtime::Counts counts;
-
-    std::thread audioThread (
-        [&]
-        {
-            juce::AudioBuffer<float> block (input.getNumChannels(), blockSize);
-            juce::MidiBuffer midi;
-
-            auto runBlock = [&] (int index)
-            {
-                for (int channel = 0; channel < block.getNumChannels(); ++channel)
-                    block.copyFrom (channel, 0, input, channel, index * blockSize, blockSize);
-
-                auto* parameter = automated[static_cast<size_t> (index) % automated.size()];
-                const bool isBypass = parameter == automated.back();
-                parameter->setValueNotifyingHost (isBypass ? static_cast<float> ((index / 6) % 2)
-                                                           : static_cast<float> (index % 17) / 16.0f);
-                plugin->processBlock (block, midi);
-            };
-
-            for (int i = 0; i < warmUpBlocks; ++i)
-                runBlock (i);
-
-            realtime::ScopedRealtimeCheck check;
-            for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
-                runBlock (i);
-            check.stop();
-            counts = check.counts();
-        });
-    audioThread.join();
+    const auto counts = countAutomatedBlocks (*plugin, automated, input, blockSize, warmUpBlocks, countedBlocks);
 
     // The wrappers take the processor's callback lock, uncontended here; only heap
     // traffic is the audio thread's fault.
@@ -109,30 +78,16 @@ TEST (StudioLilvHostedRealtime, RunDoesNotAllocateLockOrDoIo)
 
     const auto input = drumPattern (2, announced * 4, 48000.0);
     juce::AudioBuffer<float> output (2, announced * 4);
-    realtime::Counts counts;
-
-    std::thread audioThread (
-        [&]
+    const auto counts = countOnAudioThread (
+        warmUpBlocks, countedBlocks,
+        [&] (int index)
         {
-            auto runBlock = [&] (int index)
-            {
-                const auto& info = studio::parameterTable[static_cast<size_t> (index) % studio::parameterTable.size()];
-                plugin.control (info.id) = sweep (info, index);
-                plugin.control (corvane::lv2::enabledSymbol) = (index / 6) % 2 == 0 ? 1.0f : 0.0f;
-                // Every tenth block is four times the announced size.
-                plugin.run (input.getArrayOfReadPointers(), output.getArrayOfWritePointers(), index % 10 == 9 ? announced * 4 : announced);
-            };
-
-            for (int i = 0; i < warmUpBlocks; ++i)
-                runBlock (i);
-
-            realtime::ScopedRealtimeCheck check;
-            for (int i = warmUpBlocks; i < warmUpBlocks + countedBlocks; ++i)
-                runBlock (i);
-            check.stop();
-            counts = check.counts();
+            const auto& info = studio::parameterTable[static_cast<size_t> (index) % studio::parameterTable.size()];
+            plugin.control (info.id) = sweep (info, index);
+            plugin.control (corvane::lv2::enabledSymbol) = (index / 6) % 2 == 0 ? 1.0f : 0.0f;
+            // Every tenth block is four times the announced size.
+            plugin.run (input.getArrayOfReadPointers(), output.getArrayOfWritePointers(), index % 10 == 9 ? announced * 4 : announced);
         });
-    audioThread.join();
 
     EXPECT_EQ (counts, realtime::Counts{});
 }
