@@ -162,20 +162,14 @@ void ParameterTree::save (juce::MemoryBlock& destData)
 
 bool ParameterTree::restore (const void* data, int sizeInBytes)
 {
-    const auto xml = readBlock (data, sizeInBytes, format);
-
-    if (xml == nullptr)
-        return false;
-
     std::vector<CurrentValue> current;
 
     for (const auto& slot : slots)
         current.push_back ({ slot.info->id, slot.unnormalised });
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    prepareRestoredTree (tree, current);
+    auto tree = restorableTree (data, sizeInBytes, format, current);
 
-    if (!isRestorable (tree))
+    if (!tree.isValid())
         return false;
 
     state = tree;

@@ -141,4 +141,15 @@ bool isRestorable (const juce::ValueTree& root)
 
     return true;
 }
+juce::ValueTree restorableTree (const void* data, int sizeInBytes, const StateFormat& format, const std::vector<CurrentValue>& parameters)
+{
+    const auto xml = readBlock (data, sizeInBytes, format);
+
+    if (xml == nullptr)
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    prepareRestoredTree (tree, parameters);
+    return isRestorable (tree) ? tree : juce::ValueTree();
+}
 } // namespace corvane::state

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StateFormat.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <vector>
@@ -24,4 +26,9 @@ void prepareRestoredTree (juce::ValueTree& tree, const std::vector<CurrentValue>
 // Whether a prepared tree may become the state: no node with two properties of one
 // name, and no more markup than a restore accepts once it is written out.
 bool isRestorable (const juce::ValueTree& root);
+
+// A saved-state block of a plug-in whose saved tree is `format`, as the tree a
+// restore makes its state: read (readBlock), prepared and checked as above. An
+// invalid tree when the block is refused.
+juce::ValueTree restorableTree (const void* data, int sizeInBytes, const StateFormat& format, const std::vector<CurrentValue>& parameters);
 } // namespace corvane::state

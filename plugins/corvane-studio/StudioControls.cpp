@@ -1,5 +1,6 @@
 #include "StudioControls.h"
 
+#include "ArrowKeySteps.h"
 #include "ParameterText.h"
 #include "TypingFocus.h"
 
@@ -194,26 +195,8 @@ void Knob::commit (const juce::String& typed)
     showValue();
 }
 
-// The framework's own arrow keys move a slider without a gesture; these do the
-// same step inside one.
-bool Knob::keyPressed (const juce::KeyPress& key)
-{
-    const bool up = key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey;
-    const bool down = key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey;
-
-    if ((!up && !down) || key.getModifiers().isAnyModifierKeyDown())
-        return Slider::keyPressed (key);
-
-    const auto target = juce::jlimit (getMinimum(), getMaximum(), getValue() + (up ? getInterval() : -getInterval()));
-
-    if (target != getValue())
-    {
-        const ScopedDragNotification gesture (*this);
-        setValue (target, juce::sendNotificationSync);
-    }
-
-    return true;
-}
+// Arrow keys step the knob inside one gesture (ArrowKeySteps.h).
+bool Knob::keyPressed (const juce::KeyPress& key) { return stepWithArrowKey (*this, key) || Slider::keyPressed (key); }
 
 // A value text being typed in keeps the focus (TypingFocus.h).
 void Knob::focusGained (FocusChangeType cause)

@@ -241,22 +241,17 @@ void StudioAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 bool StudioAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    const auto xml = corvane::state::readBlock (data, sizeInBytes, studio::stateFormat);
-
-    if (xml == nullptr)
-        return false;
-
     std::vector<corvane::state::CurrentValue> parameters;
 
     for (const auto& info : studio::parameterTable)
         parameters.push_back ({ info.id, valueTreeState.getRawParameterValue (info.id)->load() });
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    corvane::state::prepareRestoredTree (tree, parameters);
+    auto tree = corvane::state::restorableTree (data, sizeInBytes, studio::stateFormat, parameters);
 
-    if (!corvane::state::isRestorable (tree))
+    if (!tree.isValid())
         return false;
 
+    // Saved again at this version, whichever it came from.
     tree.setProperty (versionProperty, studio::stateFormat.version, nullptr);
     valueTreeState.replaceState (tree);
     return true;

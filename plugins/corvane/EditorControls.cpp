@@ -1,5 +1,6 @@
 #include "EditorControls.h"
 
+#include "ArrowKeySteps.h"
 #include "TypingFocus.h"
 
 #include <cmath>
@@ -17,26 +18,8 @@ Knob::Knob (const corvane::ParameterInfo& info) : Slider (RotaryVerticalDrag, Te
     setFocusContainerType (FocusContainerType::focusContainer);
 }
 
-// The framework's own arrow keys move a slider without a gesture; these do the
-// same step inside one.
-bool Knob::keyPressed (const juce::KeyPress& key)
-{
-    const bool up = key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey;
-    const bool down = key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey;
-
-    if ((!up && !down) || key.getModifiers().isAnyModifierKeyDown())
-        return Slider::keyPressed (key);
-
-    const auto target = juce::jlimit (getMinimum(), getMaximum(), getValue() + (up ? getInterval() : -getInterval()));
-
-    if (target != getValue())
-    {
-        const ScopedDragNotification gesture (*this);
-        setValue (target, juce::sendNotificationSync);
-    }
-
-    return true;
-}
+// Arrow keys step the knob inside one gesture (ArrowKeySteps.h).
+bool Knob::keyPressed (const juce::KeyPress& key) { return corvane::stepWithArrowKey (*this, key) || Slider::keyPressed (key); }
 
 void Knob::lookAndFeelChanged()
 {

@@ -15,20 +15,14 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool CorvaneAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    const auto xml = corvane::state::readBlock (data, sizeInBytes);
-
-    if (xml == nullptr)
-        return false;
-
     std::vector<corvane::state::CurrentValue> parameters;
 
     for (const auto& info : corvane::parameterTable)
         parameters.push_back ({ info.id, valueTreeState.getRawParameterValue (info.id)->load() });
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    corvane::state::prepareRestoredTree (tree, parameters);
+    const auto tree = corvane::state::restorableTree (data, sizeInBytes, corvane::state::corvaneFormat, parameters);
 
-    if (!corvane::state::isRestorable (tree))
+    if (!tree.isValid())
         return false;
 
     valueTreeState.replaceState (tree);
