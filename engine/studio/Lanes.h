@@ -77,6 +77,17 @@ static inline V select (M mask, V a, V b) noexcept
     return mask ? a : b;
 }
 
+// The first two lanes twice: {v[0], v[1], v[0], v[1]}. Each compiler spells the
+// shuffle its own way.
+static inline Floats lowPairTwice (Floats v) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (v, v, 0, 1, 0, 1);
+#else
+    return __builtin_shuffle (v, Ints{ 0, 1, 0, 1 });
+#endif
+}
+
 template <typename V>
 static inline V abs (V v) noexcept
 {

@@ -89,7 +89,7 @@ void runDetector (const DetectorRun& run, EnvelopeState* states, int from, int t
         peak = lanes::select (x > peak, x, lanes::select (refreshed | holding, peak, fallen));
         held = lanes::select (refreshed, holdSamples, lanes::select (holding, held - 1.0f, zero));
 
-        const Floats target = lanes::floatsOf (lanes::bitsOf (__builtin_shuffle (peak, lanes::Ints{ 0, 1, 0, 1 })) ^ negateUpper);
+        const Floats target = lanes::floatsOf (lanes::bitsOf (lanes::lowPairTwice (peak)) ^ negateUpper);
         followers = lanes::select (target > followers, followers + (target - followers) * followCoefficients, target);
 
         // 0 − h rather than −h: a zero comes back as +0, as the envelope itself has it.
