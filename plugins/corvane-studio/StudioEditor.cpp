@@ -170,8 +170,8 @@ void StudioAudioProcessorEditor::resized()
     const float top = area.getY() + titleHeight + 0.3f * (inner - captionHeight - knobHeight);
     const float dialCentre =
         top + captionHeight +
-        0.5f * static_cast<float> (knobHeight -
-                                   ui::Look::valueTextArea (juce::Rectangle<float> (columnWidth, knobHeight).toNearestInt()).getHeight());
+        0.5f * (knobHeight -
+                static_cast<float> (ui::Look::valueTextArea (juce::Rectangle<float> (columnWidth, knobHeight).toNearestInt()).getHeight()));
 
     for (std::size_t g = 0; g < groups().size(); ++g)
     {
