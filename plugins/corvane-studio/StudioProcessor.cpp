@@ -14,13 +14,17 @@ namespace
 {
 const juce::Identifier versionProperty{ corvane::state::versionAttribute };
 
+// The framework's vector search for the extremes: the meters cost a fraction of a
+// pass over the audio rather than a sample-by-sample one.
 float peakOf (const float* const* channels, int numChannels, int start, int count) noexcept
 {
     float peak = 0.0f;
 
     for (int c = 0; c < numChannels; ++c)
-        for (int i = start; i < start + count; ++i)
-            peak = juce::jmax (peak, std::abs (channels[c][i]));
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c] + start, count);
+        peak = juce::jmax (peak, -range.getStart(), range.getEnd());
+    }
 
     return peak;
 }
