@@ -1,5 +1,7 @@
 #include "StudioFlags.h"
 
+#include "ParameterText.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -63,9 +65,8 @@ std::optional<studio::ParameterIndex> indexOf (const juce::String& flag)
 
 ParsedValue parseValue (studio::ParameterIndex index, const juce::String& text)
 {
-    for (const auto& label : studio::valueLabels (index))
-        if (text.trim().equalsIgnoreCase (label.label))
-            return { label.value, {} };
+    if (const auto named = namedValue (studio::valueLabels (index), text))
+        return { *named, {} };
 
     if (const auto number = numberIn (text))
         return { static_cast<float> (*number), {} };

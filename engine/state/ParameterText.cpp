@@ -34,13 +34,23 @@ juce::String valueText (const ParameterInfo& info, ValueLabels labels, float val
     return juce::String (value, decimalsFor (info.interval));
 }
 
-std::optional<float> valueFromText (ValueLabels labels, const juce::String& text)
+std::optional<float> namedValue (ValueLabels labels, const juce::String& text)
 {
     const auto trimmed = text.trim();
 
     for (const auto& label : labels)
         if (trimmed.equalsIgnoreCase (label.label))
             return label.value;
+
+    return std::nullopt;
+}
+
+std::optional<float> valueFromText (ValueLabels labels, const juce::String& text)
+{
+    if (const auto named = namedValue (labels, text))
+        return named;
+
+    const auto trimmed = text.trim();
 
     const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.eE");
 

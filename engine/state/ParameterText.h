@@ -17,6 +17,10 @@ int decimalsFor (float interval);
 // "12.5", or the value's name.
 juce::String valueText (const ParameterInfo& info, ValueLabels labels, float value);
 
+// The value a name stands for (without regard to case, spaces around it ignored);
+// nothing when the text names none.
+std::optional<float> namedValue (ValueLabels labels, const juce::String& text);
+
 // A typed value: a name (without regard to case), else the leading number, unit
 // or not ("12.5 ms"); nothing when the text is neither. Not limited to the range.
 std::optional<float> valueFromText (ValueLabels labels, const juce::String& text);
