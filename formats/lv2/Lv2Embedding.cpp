@@ -22,26 +22,43 @@ namespace
     static const auto getDisplay = reinterpret_cast<GetDisplay> (dlsym (RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
     return getDisplay != nullptr ? getDisplay() : nullptr;
 }
-} // namespace
 
-void hintEmbeddedSize (void* nativeWindow, int width, int height)
+void setSizeHints (void* nativeWindow, XSizeHints& hints)
 {
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
 
     if (display == nullptr || nativeWindow == nullptr)
         return;
 
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xSetWMNormalHints (display, windowOf (nativeWindow), &hints);
+    x11->xFlush (display);
+}
+} // namespace
+
+void hintEmbeddedSize (void* nativeWindow, int width, int height)
+{
     // The size it asks for, and the size to fall back on; no limits, as a host
     // that measures in scaled pixels would read them as those too.
     XSizeHints hints{};
     hints.flags = USSize | PBaseSize;
     hints.width = hints.base_width = width;
     hints.height = hints.base_height = height;
+    setSizeHints (nativeWindow, hints);
+}
 
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto* x11 = juce::X11Symbols::getInstance();
-    x11->xSetWMNormalHints (display, windowOf (nativeWindow), &hints);
-    x11->xFlush (display);
+void hintEmbeddedSize (void* nativeWindow, int width, int height, juce::Point<int> smallest, juce::Point<int> largest)
+{
+    XSizeHints hints{};
+    hints.flags = USSize | PBaseSize | PMinSize | PMaxSize;
+    hints.width = hints.base_width = width;
+    hints.height = hints.base_height = height;
+    hints.min_width = smallest.x;
+    hints.min_height = smallest.y;
+    hints.max_width = largest.x;
+    hints.max_height = largest.y;
+    setSizeHints (nativeWindow, hints);
 }
 
 bool keepWindowSize (void* nativeWindow, int width, int height)

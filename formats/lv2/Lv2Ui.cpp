@@ -3,7 +3,8 @@
 // its own whose parameters the editor shows; an edit goes to the host as a write
 // to the parameter's control port (between touch gestures, where the host offers
 // them), and the host's port values move the editor. It draws the editor at the
-// host's ui:scaleFactor, else at the desktop's scale.
+// host's ui:scaleFactor, else at the desktop's scale. A resizable editor takes
+// the size the host gives its window, within the editor's limits.
 #include "DesktopScale.h"
 #include "Lv2Embedding.h"
 #include "Lv2InstanceAccess.h"
@@ -121,13 +122,49 @@ public:
     // as it did when the editor was the window.
     explicit ScaledWindow (juce::AudioProcessorEditor& editorIn) : editor (editorIn) { addAndMakeVisible (editor); }
 
-    void setScale (float scale) { editor.setScaleFactor (scale); }
+    void setScale (float newScale)
+    {
+        scale = newScale;
+        editor.setScaleFactor (scale);
+    }
 
-    void fitEditor() { setSize (scaledSize().x, scaledSize().y); }
+    void fitEditor()
+    {
+        const juce::ScopedValueSetter<bool> fitting (fittingEditor, true);
+        setSize (scaledSize().x, scaledSize().y);
+    }
+
+    // Whether a size the host gives the window resizes the editor.
+    void followSizes (bool shouldFollow) { followsSizes = shouldFollow; }
+    bool followsSizeChanges() const { return followsSizes; }
+
+    // The editor's size, unscaled and within its limits, for a size of the window.
+    juce::Point<int> editorSizeFor (int width, int height) const
+    {
+        auto editorWidth = juce::roundToInt (static_cast<float> (width) / scale);
+        auto editorHeight = juce::roundToInt (static_cast<float> (height) / scale);
+
+        if (auto* limits = editor.getConstrainer())
+        {
+            editorWidth = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), editorWidth);
+            editorHeight = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), editorHeight);
+        }
+
+        return { editorWidth, editorHeight };
+    }
 
     // Drawn whole after any change of size: a host that sizes the window as well
     // leaves the newly uncovered part unpainted otherwise, now and then.
-    void resized() override { repaint(); }
+    void resized() override
+    {
+        if (followsSizes && !fittingEditor)
+        {
+            const auto size = editorSizeFor (getWidth(), getHeight());
+            editor.setSize (size.x, size.y);
+        }
+
+        repaint();
+    }
 
     // The editor's size on the screen.
     juce::Point<int> scaledSize() const { return editor.getBoundsInParent().getBottomRight(); }
@@ -142,6 +179,8 @@ public:
 
 private:
     juce::AudioProcessorEditor& editor;
+    float scale = 1.0f;
+    bool followsSizes = false, fittingEditor = false;
 };
 
 class Ui : private juce::AudioProcessorListener
@@ -153,6 +192,7 @@ public:
         processor->addListener (this);
         editor.reset (processor->createEditorIfNeeded());
         window = std::make_unique<ScaledWindow> (*editor);
+        resizable = product::resizableEditor && editor->isResizable() && editor->getConstrainer() != nullptr;
 
         // A host that names no scale (jalv's GTK build, for one) has scaled its own
         // windows by the desktop's, and measures an embedded window in its scaled
@@ -171,8 +211,9 @@ public:
 
         // A child of the host's window. Fixed in size, unless the host measures in
         // its scaled pixels: it would take a fixed size as one in those.
-        window->addToDesktop (hostPixel != 1.0f ? juce::ComponentPeer::windowIsResizable : 0, host.parent);
+        window->addToDesktop (hostPixel != 1.0f || resizable ? juce::ComponentPeer::windowIsResizable : 0, host.parent);
         window->setVisible (true);
+        followHostSizes();
         hintHostSize();
         askHostForSize();
     }
@@ -208,8 +249,10 @@ public:
             scale = *newScale;
             hostPixel = 1.0f;
             window->setScale (scale);
+            followHostSizes();
             askHostForSize();
             window->fitEditor();
+            hintHostSize();
         }
 
         return LV2_OPTIONS_SUCCESS;
@@ -244,6 +287,20 @@ public:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    // A size the host gives the window through the UI's resize interface (the
+    // framework's LV2 host does), in its pixels.
+    int hostResized (int width, int height)
+    {
+        if (!window->followsSizeChanges() || width <= 0 || height <= 0)
+            return 1;
+
+        if (askingHost)
+            return 0;
+
+        window->setSize (width, height);
+        return 0;
+    }
+
     int idle()
     {
         lv2::MessageThread::dispatchPendingMessages();
@@ -255,6 +312,10 @@ public:
         {
             window->fitEditor();
             hintHostSize();
+
+            // The host gave a size outside the editor's limits: it is told the one taken.
+            if (window->followsSizeChanges())
+                askHostForSize();
         }
         else if (hostPixel != 1.0f && lv2::keepWindowSize (window->getWindowHandle(), windowPixels().x, windowPixels().y))
         {
@@ -276,7 +337,7 @@ public:
                 ++idlesSinceShown % 15 == 0 && lv2::parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
 
             if (roomAskedAgain)
-                host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y + 1);
+                askHost (hostSize().x, hostSize().y + 1);
         }
 
         return 0;
@@ -299,17 +360,42 @@ private:
 
     // The framework's size hints name the window's pixels; a host that measures in
     // its scaled pixels reads them as those (suil 0.10.22's GTK 3 embedding) and
-    // would make room for twice the window at 2.
+    // would make room for twice the window at 2. A window that follows the host's
+    // sizes names the editor's limits, which GTK's embedding keeps it within.
     void hintHostSize()
     {
         if (hostPixel != 1.0f)
             lv2::hintEmbeddedSize (window->getWindowHandle(), hostSize().x, hostSize().y);
+        else if (window->followsSizeChanges())
+            lv2::hintEmbeddedSize (window->getWindowHandle(), windowPixels().x, windowPixels().y, limitInPixels (false),
+                                   limitInPixels (true));
     }
 
-    void askHostForSize()
+    // Sizes from the host resize a resizable editor, where the host measures in the
+    // screen's pixels; one that measures in its scaled pixels keeps the editor's size.
+    void followHostSizes() { window->followSizes (resizable && hostPixel == 1.0f); }
+
+    // The editor's smallest or largest size, in the screen's pixels.
+    juce::Point<int> limitInPixels (bool largest) const
     {
-        if (host.resize != nullptr)
-            host.resize->ui_resize (host.resize->handle, hostSize().x, hostSize().y);
+        const auto* limits = editor->getConstrainer();
+        const auto scaleOfPeer = window->getPeer() != nullptr ? window->getPeer()->getPlatformScaleFactor() : 1.0;
+        const auto width = largest ? limits->getMaximumWidth() : limits->getMinimumWidth();
+        const auto height = largest ? limits->getMaximumHeight() : limits->getMinimumHeight();
+        return { static_cast<int> (width * scale * scaleOfPeer), static_cast<int> (height * scale * scaleOfPeer) };
+    }
+
+    void askHostForSize() { askHost (hostSize().x, hostSize().y); }
+
+    void askHost (int width, int height)
+    {
+        if (host.resize == nullptr)
+            return;
+
+        // A host may give the window the size it is asked for at once, through the
+        // UI's resize interface: that size is this UI's own, not one to follow.
+        const juce::ScopedValueSetter<bool> asking (askingHost, true);
+        host.resize->ui_resize (host.resize->handle, width, height);
     }
 
     juce::RangedAudioParameter* parameterAt (int index) const
@@ -353,6 +439,7 @@ private:
     const std::unique_ptr<juce::AudioProcessor> processor = lv2::createProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<ScaledWindow> window;
+    bool resizable = false;
 
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
@@ -360,7 +447,7 @@ private:
     const ScaleOption scaleOption;
     float scale = 1.0f, hostPixel = 1.0f;
     int idlesSinceShown = 0;
-    bool roomAskedAgain = false;
+    bool roomAskedAgain = false, askingHost = false;
     bool followingHost = false;
 };
 
@@ -389,6 +476,8 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
 
 const std::string uiUri = lv2::uiUri();
 const LV2UI_Idle_Interface idleInterface{ [] (LV2UI_Handle handle) { return uiOf (handle).idle(); } };
+const LV2UI_Resize resizeInterface{ nullptr, [] (LV2UI_Feature_Handle handle, int width, int height)
+                                    { return uiOf (handle).hostResized (width, height); } };
 const LV2_Options_Interface optionsInterface{
     [] (LV2_Handle handle, LV2_Options_Option* options) { return uiOf (handle).getOptions (options); },
     [] (LV2_Handle handle, const LV2_Options_Option* options) { return uiOf (handle).setOptions (options); },
@@ -400,6 +489,8 @@ const void* extensionData (const char* uri)
         return &idleInterface;
     if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
         return &optionsInterface;
+    if (product::resizableEditor && std::strcmp (uri, LV2_UI__resize) == 0)
+        return &resizeInterface;
     return nullptr;
 }
 

@@ -123,15 +123,16 @@ std::string manifest (const std::string& binary)
         << "    ui:ui <" << lv2::uiUri() << "> .\n\n";
 
     // The editor, embedded in a window of the host's and kept going by its idle
-    // calls, drawn at the scale the host names at the start and later.
+    // calls, drawn at the scale the host names at the start and later. A resizable
+    // one takes the host's sizes through ui:resize; a fixed one says the user may not.
     out << "<" << lv2::uiUri() << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:binary <" << binary << "> ;\n"
         << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , <http://lv2plug.in/ns/ext/instance-access> , opts:options , "
-           "urid:map ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch , " << (product::resizableEditor ? "" : "ui:noUserResize , ")
+        << "<http://lv2plug.in/ns/ext/instance-access> , opts:options , urid:map ;\n"
         << "    opts:supportedOption ui:scaleFactor ;\n"
-        << "    lv2:extensionData ui:idleInterface , opts:interface .\n\n";
+        << "    lv2:extensionData ui:idleInterface , opts:interface" << (product::resizableEditor ? " , ui:resize" : "") << " .\n\n";
 
     // The one program, at the defaults, under the name and address the framework's
     // client gave it, so that hosts keep listing it and sessions naming it find it.

@@ -24,5 +24,8 @@ inline constexpr int maximumLatency = corvane::studio::TruePeakLimiter::maximumL
 
 inline constexpr bool hasInlineDisplay = false;
 
+// The editor takes the size the host gives it, within its limits.
+inline constexpr bool resizableEditor = true;
+
 inline std::vector<FactoryPreset> factoryPresets() { return {}; }
 } // namespace corvane::lv2::product

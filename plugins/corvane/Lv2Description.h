@@ -27,6 +27,9 @@ inline constexpr int maximumLatency = 0;
 // Ardour's inline display: the gain over the last seconds.
 inline constexpr bool hasInlineDisplay = true;
 
+// The editor keeps the size of its skin.
+inline constexpr bool resizableEditor = false;
+
 inline std::vector<FactoryPreset> factoryPresets()
 {
     std::vector<FactoryPreset> presets;
