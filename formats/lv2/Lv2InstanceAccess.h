@@ -2,6 +2,11 @@
 
 #include <lv2/core/lv2.h>
 
+namespace juce
+{
+class AudioProcessor;
+}
+
 #include <cstddef>
 #include <optional>
 
@@ -13,4 +18,9 @@ namespace corvane::lv2
 // after a restore has set the parameter (a session saved before the plug-in had
 // control ports holds no port values), and the UI then tells the host.
 std::optional<float> valueHeldAgainstPort (LV2_Handle instance, std::size_t parameter, float portValue);
+
+// For the UI, before it makes its editor: what the editor shows of the audio (a
+// view, meters) comes from the plug-in instance the host plays, as the UI's own
+// processor plays nothing.
+void showPlayingInstance (LV2_Handle instance, juce::AudioProcessor& uiProcessor);
 } // namespace corvane::lv2

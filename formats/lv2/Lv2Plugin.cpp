@@ -221,6 +221,8 @@ public:
         return playing != portAsKept ? std::optional<float> (playing) : std::nullopt;
     }
 
+    product::Processor& playingProcessor() noexcept { return processor; }
+
 private:
     void prepare()
     {
@@ -379,6 +381,12 @@ const LV2_Descriptor descriptor{
 std::optional<float> corvane::lv2::valueHeldAgainstPort (LV2_Handle instance, std::size_t parameter, float portValue)
 {
     return instanceOf (instance).heldAgainstPort (parameter, portValue);
+}
+
+void corvane::lv2::showPlayingInstance (LV2_Handle instance, juce::AudioProcessor& uiProcessor)
+{
+    if (auto* shown = dynamic_cast<product::Processor*> (&uiProcessor))
+        product::showPlaying (*shown, instanceOf (instance).playingProcessor());
 }
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (std::uint32_t index) { return index == 0 ? &descriptor : nullptr; }

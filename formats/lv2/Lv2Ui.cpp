@@ -134,8 +134,11 @@ public:
         setSize (scaledSize().x, scaledSize().y);
     }
 
-    // Whether a size the host gives the window resizes the editor.
+    // Whether a size the host gives the window resizes the editor, and one size that
+    // does not.
     void followSizes (bool shouldFollow) { followsSizes = shouldFollow; }
+    void ignoreSize (juce::Point<int> size) { ignoredSize = size; }
+    juce::Point<int> ignoredSizeNow() const { return ignoredSize; }
     bool followsSizeChanges() const { return followsSizes; }
 
     // The editor's size, unscaled and within its limits, for a size of the window.
@@ -157,7 +160,7 @@ public:
     // leaves the newly uncovered part unpainted otherwise, now and then.
     void resized() override
     {
-        if (followsSizes && !fittingEditor)
+        if (followsSizes && !fittingEditor && juce::Point<int> (getWidth(), getHeight()) != ignoredSize)
         {
             const auto size = editorSizeFor (getWidth(), getHeight());
             editor.setSize (size.x, size.y);
@@ -181,6 +184,7 @@ private:
     juce::AudioProcessorEditor& editor;
     float scale = 1.0f;
     bool followsSizes = false, fittingEditor = false;
+    juce::Point<int> ignoredSize;
 };
 
 class Ui : private juce::AudioProcessorListener
@@ -190,6 +194,8 @@ public:
         write (writeIn), controller (controllerIn), host (hostIn), scaleOption (hostIn.map)
     {
         processor->addListener (this);
+        if (host.plugin != nullptr)
+            lv2::showPlayingInstance (host.plugin, *processor);
         editor.reset (processor->createEditorIfNeeded());
         window = std::make_unique<ScaledWindow> (*editor);
         resizable = product::resizableEditor && editor->isResizable() && editor->getConstrainer() != nullptr;
@@ -294,6 +300,9 @@ public:
         if (!window->followsSizeChanges() || width <= 0 || height <= 0)
             return 1;
 
+        if (juce::Point<int> (width, height) == window->ignoredSizeNow())
+            return 0;
+
         if (askingHost)
             return 0;
 
@@ -328,6 +337,7 @@ public:
         // Where the room is smaller, checked every 15 idle calls (half a second) for
         // the first 150, the size is asked for again, by way of another size on one
         // idle call and the size on the next, as a repeated size is taken for no change.
+        // A window that follows the host's sizes takes no notice of the other size.
         if (idlesSinceShown <= 150 && host.resize != nullptr)
         {
             if (roomAskedAgain)
@@ -337,7 +347,14 @@ public:
                 ++idlesSinceShown % 15 == 0 && lv2::parentSmallerThan (window->getWindowHandle(), windowPixels().x, windowPixels().y);
 
             if (roomAskedAgain)
+            {
+                window->ignoreSize ({ hostSize().x, hostSize().y + 1 });
                 askHost (hostSize().x, hostSize().y + 1);
+            }
+        }
+        else
+        {
+            window->ignoreSize ({});
         }
 
         return 0;

@@ -55,7 +55,10 @@ public:
     void updateLatency();
 
     const corvane::studio::StudioSignalPath& getSignalPath() const noexcept { return signalPath; }
-    corvane::studio::MeterFeed& getMeterFeed() noexcept { return meterFeed; }
+    // What an editor's view and meters read: this processor's measurements, or those
+    // of another instance that plays the audio (an LV2 UI's processor plays none).
+    corvane::studio::MeterFeed& getMeterFeed() noexcept { return *meterSource; }
+    void readMetersOf (StudioAudioProcessor& playing) noexcept { meterSource = &playing.meterFeed; }
 
     juce::AudioProcessorValueTreeState valueTreeState;
 
@@ -66,6 +69,7 @@ private:
 
     corvane::studio::StudioSignalPath signalPath;
     corvane::studio::MeterFeed meterFeed;
+    corvane::studio::MeterFeed* meterSource = &meterFeed;
     int sliceSamples = 256;
     // The bypassed signal, delayed as long as the latency the host compensates.
     juce::AudioBuffer<float> bypassDelay;

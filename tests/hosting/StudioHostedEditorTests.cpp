@@ -1,7 +1,9 @@
 // Corvane Studio's window in the framework's host, loaded from its built VST3 and
-// LV2: the host sees a resizable editor, and a size the host gives it is the size
+// LV2: the host sees a resizable editor, a size the host gives it is the size
 // drawn, within the editor's limits (the LV2 editor clamped inside its own window
-// tells the host the size it took).
+// tells the host the size it took), and its view and meters show what the
+// plug-in the host plays measures.
+#include "DrumSignals.h"
 #include "EditorWindow.h"
 #include "HostedFormatTest.h"
 #include "StudioEditor.h"
@@ -30,6 +32,21 @@ bool cornerIsDrawn (const juce::AudioProcessorEditor& editor)
     }
 
     return false;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
+juce::Image blackOf (juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    return image;
 }
 
 class StudioHostedEditor : public HostedInstanceTest
@@ -124,6 +141,49 @@ TEST_P (StudioHostedEditor, AtTheHostsScaleTakesItsSizesInTheScreensPixels)
     const auto shrunk = sizeAfterAsking (*editor, { 400, 200 }, smallest);
     EXPECT_NEAR (shrunk.x, smallest.x, 1);
     EXPECT_NEAR (shrunk.y, smallest.y, 1);
+}
+
+// The LV2 UI runs a processor of its own for its controls: the view and meters must
+// show the one the host plays.
+TEST_P (StudioHostedEditor, ShowsWhatThePlayingPlugInMeasures)
+{
+    auto plugin = loadPrepared (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow window (*plugin);
+    auto* editor = window.get();
+    ASSERT_NE (editor, nullptr);
+    // Silent, once the window has painted (no longer black) and two looks 200 ms
+    // apart agree.
+    const auto area = editor->getScreenBounds();
+    juce::Image silent;
+    for (int attempt = 0; attempt < 25; ++attempt)
+    {
+        play (*plugin, 200);
+        auto look = screenImage (area);
+        ASSERT_TRUE (look.isValid());
+        if (silent.isValid() && differingPixels (silent, look) == 0 &&
+            differingPixels (look, blackOf (area)) > area.getWidth() * area.getHeight() / 2)
+            break;
+        silent = look;
+    }
+
+    // Drums as a host plays them: a block, then the message loop for a while.
+    const auto drums = corvane::signals::drumPattern (2, 44100, 44100.0);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 512 <= drums.getNumSamples(); start += 512)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, drums, c, start, 512);
+        plugin->processBlock (block, midi);
+        runMessageLoop (11);
+    }
+    runMessageLoop (200);
+
+    const auto playing = screenImage (area);
+    ASSERT_TRUE (playing.isValid());
+    // The levels in and out and both meters: thousands of pixels.
+    EXPECT_GT (differingPixels (silent, playing), 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, StudioHostedEditor,
