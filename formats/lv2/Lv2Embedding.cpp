@@ -61,6 +61,33 @@ void hintEmbeddedSize (void* nativeWindow, int width, int height, juce::Point<in
     setSizeHints (nativeWindow, hints);
 }
 
+bool hasSizeLimits (void* nativeWindow)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+
+    if (display == nullptr || nativeWindow == nullptr)
+        return false;
+
+    // The property's first field is the flags.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    ::Atom type{};
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+
+    if (x11->xGetWindowProperty (display, windowOf (nativeWindow), XA_WM_NORMAL_HINTS, 0, 1, False, XA_WM_SIZE_HINTS, &type, &format,
+                                 &count, &remaining, &data) != Success)
+        return false;
+
+    const bool limited = data != nullptr && format == 32 && count == 1 && (*reinterpret_cast<long*> (data) & PMinSize) != 0;
+
+    if (data != nullptr)
+        x11->xFree (data);
+
+    return limited;
+}
+
 bool keepWindowSize (void* nativeWindow, int width, int height)
 {
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();

@@ -12,6 +12,10 @@ namespace corvane::lv2
 void hintEmbeddedSize (void* nativeWindow, int width, int height);
 void hintEmbeddedSize (void* nativeWindow, int width, int height, juce::Point<int> smallest, juce::Point<int> largest);
 
+// Whether the window's size hints still name a smallest size (the framework replaces
+// the hints whenever it sets the window's bounds, from 8.0 also after it was shown).
+bool hasSizeLimits (void* nativeWindow);
+
 // Gives the window the size in pixels it should have, where a host sized it behind
 // the framework's back (GTK's embedding sizes it by the room, in its scaled pixels).
 // True where it had to.

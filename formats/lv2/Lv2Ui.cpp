@@ -317,6 +317,9 @@ public:
         // The window keeps the editor's size. A host that measures in its scaled
         // pixels sets it to its own idea of the size, and a host may size the window
         // to what it was while a change of scale is on its way.
+        if (window->followsSizeChanges() && !lv2::hasSizeLimits (window->getWindowHandle()))
+            hintHostSize();
+
         if (window->getWidth() != window->scaledSize().x || window->getHeight() != window->scaledSize().y)
         {
             window->fitEditor();
