@@ -69,6 +69,7 @@ StudioAudioProcessorEditor::StudioAudioProcessorEditor (StudioAudioProcessor& p)
     setSize (defaultWidth, defaultHeight);
 
     // What the processor measured while no view was open is old news.
+    feed.attachReader();
     feed.discardAll();
     lastPull = juce::Time::getMillisecondCounterHiRes();
     startTimerHz (30);
@@ -77,6 +78,7 @@ StudioAudioProcessorEditor::StudioAudioProcessorEditor (StudioAudioProcessor& p)
 StudioAudioProcessorEditor::~StudioAudioProcessorEditor()
 {
     stopTimer();
+    feed.detachReader();
     setLookAndFeel (nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 
 namespace corvane::studio
 {
@@ -50,7 +51,14 @@ public:
     // The reader: forgets what waited while nobody read (a newly opened view).
     void discardAll() noexcept { fifo.read (fifo.getNumReady()); }
 
+    // Views say while they read, so that with none open the audio thread measures
+    // nothing and plays each block whole.
+    void attachReader() noexcept { readers.fetch_add (1, std::memory_order_relaxed); }
+    void detachReader() noexcept { readers.fetch_sub (1, std::memory_order_relaxed); }
+    bool hasReader() const noexcept { return readers.load (std::memory_order_relaxed) > 0; }
+
 private:
+    std::atomic<int> readers{ 0 };
     juce::AbstractFifo fifo{ capacity };
     std::array<MeterSlice, capacity> slices{};
 };

@@ -136,14 +136,21 @@ void StudioAudioProcessor::postAll()
                          valueTreeState.getRawParameterValue (info.id)->load());
 }
 
-// In slices, each measured for the editor: the signal path gives the same bits for
-// any split of the signal. The layouts allow one or two channels.
+// In slices, each measured for the editor, while one is open: the signal path gives
+// the same bits for any split of the signal. The layouts allow one or two channels.
 void StudioAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels(), 2);
     const int numIn = juce::jmin (getTotalNumInputChannels(), numOut);
     const int numSamples = buffer.getNumSamples();
     float* const* channels = buffer.getArrayOfWritePointers();
+
+    if (!meterFeed.hasReader())
+    {
+        signalPath.process (channels, numIn, numOut, numSamples);
+        return;
+    }
+
     std::array<float*, 2> slice{};
 
     for (int start = 0; start < numSamples; start += sliceSamples)

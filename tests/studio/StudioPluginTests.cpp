@@ -25,7 +25,8 @@ TEST (StudioPlugin, DefaultsGiveTheInputBitForBitInAnyLayoutAndBlockSize)
     }
 }
 
-// The processor cuts blocks into slices for its meters; the sound must not notice.
+// While a view reads its meters the processor cuts blocks into slices for them; the
+// sound must not notice.
 TEST (StudioPlugin, ShapesExactlyAsTheSignalPathDoes)
 {
     const Settings settingsTable[] = {
@@ -34,18 +35,21 @@ TEST (StudioPlugin, ShapesExactlyAsTheSignalPathDoes)
         { { sustain, 90.0f }, { highPass, 120.0f }, { lowPass, 6000.0f }, { trim, 3.5f }, { ceilingMode, 2.0f } },
     };
 
-    for (const auto& settings : settingsTable)
-    {
-        PluginHarness plugin (2);
-        for (const auto& [index, value] : settings)
-            plugin.set (index, value);
-        plugin.processor.prepareToPlay (44100.0, 512); // the host's start, with the values in place
+    for (const bool viewOpen : { false, true })
+        for (const auto& settings : settingsTable)
+        {
+            PluginHarness plugin (2);
+            for (const auto& [index, value] : settings)
+                plugin.set (index, value);
+            plugin.processor.prepareToPlay (44100.0, 512); // the host's start, with the values in place
+            if (viewOpen)
+                plugin.processor.getMeterFeed().attachReader();
 
-        Harness reference (plugin.taken());
-        const auto loop = demoLoop();
-        EXPECT_TRUE (sameBits (plugin.processed (loop, 512), reference.processed (loop, 512)))
-            << "settings beginning with parameter " << settings.begin()->first;
-    }
+            Harness reference (plugin.taken());
+            const auto loop = demoLoop();
+            EXPECT_TRUE (sameBits (plugin.processed (loop, 512), reference.processed (loop, 512)))
+                << "settings beginning with parameter " << settings.begin()->first << (viewOpen ? ", view open" : "");
+        }
 }
 
 TEST (StudioPlugin, ReportsTheLimitersLookAheadAsLatencyOnlyWhileItIsOn)
@@ -111,6 +115,11 @@ TEST (StudioPlugin, HandsTheEditorEachSlicesPeaksAndGains)
     plugin.set (attack, 100.0f);
     plugin.processor.prepareToPlay (44100.0, 512);
     const auto in = scaled (demoLoop(), -6.0f);
+    plugin.processed (in, 512);
+    std::vector<studio::MeterSlice> unread (1);
+    EXPECT_EQ (plugin.processor.getMeterFeed().pull (unread.data(), 1), 0) << "measured with no view open";
+
+    plugin.processor.getMeterFeed().attachReader();
     const auto out = plugin.processed (in, 512);
 
     const int slice = juce::roundToInt (44100.0 * studio::MeterFeed::sliceSeconds);
