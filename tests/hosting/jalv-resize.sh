@@ -26,11 +26,7 @@ mkdir -p "$HOME"
 
 openbox >"$scratch/openbox.log" 2>&1 &
 pids+=($!)
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
-jalv.gtk3 "$uri" >"$scratch/jalv.log" 2>&1 &
-pids+=($!)
+start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
 
 # The editor's own window, at its first size inside jalv's.
 top="" editor=""

@@ -18,11 +18,7 @@ export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-scale-$$" LV2_PATH GDK_
 LV2_PATH=$(dirname "$bundle")
 mkdir -p "$HOME"
 
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
-jalv.gtk3 "$uri" >"$scratch/jalv.log" 2>&1 &
-pids+=($!)
+start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
 
 # The editor's window and the room jalv made for it: the window at 1600 x 800 and
 # its parent (jalv's) at the same size.

@@ -55,20 +55,48 @@ begin_scratch() {
   trap 'stop_all "${pids[@]}"; rm -rf "$scratch"' EXIT
 }
 
-# stop_all PID...: asks each process to end and gives them 5 s before killing what
-# is left. jackd killed outright keeps its place in JACK's table of servers, which
-# holds few, and later servers find no room.
+# stop_all PID...: asks each process to end, the last started first, and gives
+# each up to 5 s before killing it. A client ends before its server, which then
+# frees the client's semaphores; jackd killed outright keeps its place in JACK's
+# table of servers, which holds few, and later servers find no room.
 stop_all() {
-  local pid alive
-  [ $# -gt 0 ] || return 0
-  for pid in "$@"; do kill "$pid" 2>/dev/null; done
-  for _ in $(seq 1 50); do
-    alive=0
-    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ "$alive" = 0 ] && return 0
-    sleep 0.1
+  local i pid
+  for ((i = $#; i >= 1; --i)); do
+    pid=${!i}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
   done
-  for pid in "$@"; do kill -9 "$pid" 2>/dev/null; done
+  return 0
+}
+
+# start_jalv URI LOG: JACK's dummy server under $JACK_DEFAULT_SERVER, then
+# jalv.gtk3 with URI on it, both added to $pids. A server still starting (a busy
+# machine) refuses jalv, which then ends, and a server started while another
+# starts may end at once: either is started again until jalv names its JACK client
+# (connected), for 30 s at most.
+start_jalv() {
+  local uri=$1 log=$2 jackd="" jalv
+  for _ in $(seq 1 10); do
+    if [ -z "$jackd" ] || ! kill -0 "$jackd" 2>/dev/null; then
+      jackd --no-realtime -d dummy -r 48000 -p 256 >>"$scratch/jackd.log" 2>&1 &
+      jackd=$!
+      pids+=("$jackd")
+    fi
+    sleep 0.5
+    jalv.gtk3 "$uri" >"$log" 2>&1 &
+    jalv=$!
+    for _ in $(seq 1 50); do
+      grep -q "^JACK Name:" "$log" && { pids+=("$jalv"); return 0; }
+      kill -0 "$jalv" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$jalv" 2>/dev/null && { pids+=("$jalv"); return 0; }
+  done
+  return 1
 }
 
 # fail_showing LOG WHAT MESSAGE: says the test failed, shows the last lines of
