@@ -12,21 +12,12 @@ here=$(dirname "$(realpath "$0")")
 header="$here/../../plugins/corvane-studio/StudioEditor.h"
 . "$here/screen-helpers.sh"
 
-begin_scratch
-fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
-
 # The editor's sizes, from its own header.
 editor_size() { sed -nE "s/.*int $1Width = ([0-9]+), $1Height = ([0-9]+);.*/\1x\2/p" "$header"; }
 default_size=$(editor_size default) smallest=$(editor_size minimum)
-[ -n "$default_size" ] && [ -n "$smallest" ] || fail "no sizes in $header"
+[ -n "$default_size" ] && [ -n "$smallest" ] || { echo "FAIL: no sizes in $header"; exit 1; }
 
-export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-resize-$$" LV2_PATH LC_ALL=C.UTF-8 LANGUAGE=
-LV2_PATH=$(dirname "$bundle")
-mkdir -p "$HOME"
-
-openbox >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
+jalv_session resize "$bundle" "$uri" openbox
 
 # The editor's own window, at its first size inside jalv's.
 top="" editor=""

@@ -11,14 +11,8 @@ set -uo pipefail
 bundle=$(realpath "$1") uri=$2 skin=$(realpath "$3")
 . "$(dirname "$0")/screen-helpers.sh"
 
-begin_scratch
-fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
-
-export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-scale-$$" LV2_PATH GDK_SCALE=2 LC_ALL=C.UTF-8
-LV2_PATH=$(dirname "$bundle")
-mkdir -p "$HOME"
-
-start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
+export GDK_SCALE=2
+jalv_session scale "$bundle" "$uri"
 
 # The editor's window and the room jalv made for it: the window at 1600 x 800 and
 # its parent (jalv's) at the same size.

@@ -13,9 +13,6 @@ here=$(dirname "$(realpath "$0")")
 layout="$here/../../plugins/corvane/EditorLayout.h"
 . "$here/screen-helpers.sh"
 
-begin_scratch
-fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
-
 # Positions from the editor's own layout: "x y" of a box's or a disc's centre.
 box_centre() { sed -nE "s/.*Box $1\{ ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+) \}.*/\1 \2 \3 \4/p" "$layout" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }'; }
 disc_centre() { sed -nE "s/.*Knob $1\{ \{[^}]*\}, \{ ([0-9.]+)f, ([0-9.]+)f.*/\1 \2/p" "$layout" | awk '{ printf "%d %d\n", $1, $2 }'; }
@@ -23,13 +20,7 @@ value_box() { sed -nE "s/.*Knob $1\{ \{ ([0-9]+), ([0-9]+), ([0-9]+), .*/\1 \2 \
 
 # jalv's dialog in English whatever the user's language, for its window title and
 # the Save button's Alt+S.
-export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-typing-$$" LV2_PATH LC_ALL=C.UTF-8 LANGUAGE=
-LV2_PATH=$(dirname "$bundle")
-mkdir -p "$HOME"
-
-openbox >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
+jalv_session typing "$bundle" "$uri" openbox
 
 # The editor's own window: the 800 x 400 one inside jalv's.
 editor=""

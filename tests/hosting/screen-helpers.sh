@@ -73,6 +73,24 @@ stop_all() {
   return 0
 }
 
+# jalv_session NAME BUNDLE URI [openbox]: jalv.gtk3 with URI, found in BUNDLE's
+# folder alone, on a JACK dummy server of its own named corvane-NAME-PID, with a
+# scratch home and jalv in English, under openbox where asked; fail MESSAGE then
+# says the test failed and shows what jalv printed.
+jalv_session() {
+  local name=$1 bundle=$2 uri=$3 manager=${4:-}
+  begin_scratch
+  fail() { fail_showing "$scratch/jalv.log" jalv "$*"; }
+  export HOME="$scratch/home" JACK_DEFAULT_SERVER="corvane-$name-$$" LV2_PATH LC_ALL=C.UTF-8 LANGUAGE=
+  LV2_PATH=$(dirname "$bundle")
+  mkdir -p "$HOME"
+  if [ "$manager" = openbox ]; then
+    openbox >"$scratch/openbox.log" 2>&1 &
+    pids+=($!)
+  fi
+  start_jalv "$uri" "$scratch/jalv.log" || fail "JACK's dummy server did not take jalv"
+}
+
 # start_jalv URI LOG: JACK's dummy server under $JACK_DEFAULT_SERVER, then
 # jalv.gtk3 with URI on it, both added to $pids. A server still starting (a busy
 # machine) refuses jalv, which then ends, and a server started while another
