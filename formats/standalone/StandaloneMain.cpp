@@ -1,7 +1,7 @@
 // A plug-in's Standalone app's entry point on Linux. It answers --help and
-// --version on the terminal (the package's man page is made from that text, in the
-// plug-in's StandaloneText.h) and otherwise starts the framework's own standalone
-// app at the desktop's scale.
+// --version on the terminal (the package's man page is made from that text: the
+// part both apps share here, theirs in each plug-in's StandaloneText.h) and
+// otherwise starts the framework's own standalone app at the desktop's scale.
 #include "DesktopScale.h"
 #include "StandaloneText.h"
 
@@ -44,7 +44,16 @@ int main (int argc, char* argv[])
     {
         if (isAny (argv[i], { "-h", "--help" }))
         {
-            std::cout << corvane::standalone::helpText;
+            std::cout << "Usage: " << corvane::standalone::command << " [options]\n\n"
+                      << corvane::standalone::summary << "\n"
+                      << "The Options button picks the devices and saves or loads the settings as a file.\n"
+                         "The input starts muted, so that microphones and speakers do not feed back;\n"
+                         "unmute it in the audio settings. The devices and the last settings are kept in\n"
+                         "~/.config.\n\n"
+                         "Options:\n"
+                         "  -h, --help     show this help and exit\n"
+                         "  --version      show the version and exit\n\n"
+                      << corvane::standalone::closing;
             return 0;
         }
         if (isAny (argv[i], { "--version" }))
