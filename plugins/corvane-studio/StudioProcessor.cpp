@@ -6,6 +6,7 @@
 #include "StudioEditor.h"
 #include "StudioIdentity.h"
 
+#include <array>
 #include <cmath>
 
 namespace studio = corvane::studio;
@@ -34,12 +35,9 @@ StudioAudioProcessor::StudioAudioProcessor() :
     AudioProcessor (BusesProperties()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    valueTreeState (*this, nullptr, studio::stateFormat.rootType, createParameterLayout())
+    valueTreeState (*this, nullptr, studio::stateFormat.rootType, createParameterLayout()), rangedParameters (*this)
 {
     valueTreeState.state.setProperty (versionProperty, studio::stateFormat.version, nullptr);
-
-    for (size_t i = 0; i < rangedParameters.size(); ++i)
-        rangedParameters[i] = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[static_cast<int> (i)]);
 
     for (const auto& info : studio::parameterTable)
         valueTreeState.addParameterListener (info.id, this);
@@ -207,7 +205,7 @@ void StudioAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void StudioAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (catchingUp.load (std::memory_order_relaxed))
+    if (rangedParameters.isCatchingUp())
         return;
 
     for (const auto& info : studio::parameterTable)
@@ -217,20 +215,10 @@ void StudioAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 
 void StudioAudioProcessor::setFromAudioThread (studio::ParameterIndex index, float normalisedValue) noexcept
 {
-    auto& target = parameter (index);
-    target.setValue (normalisedValue);
-    signalPath.post (index, target.convertFrom0to1 (target.getValue()));
+    signalPath.post (index, rangedParameters.setFromAudioThread (index, normalisedValue));
 }
 
-void StudioAudioProcessor::catchUpWithAudioThread()
-{
-    catchingUp.store (true, std::memory_order_relaxed);
-
-    for (auto* parameter : rangedParameters)
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-
-    catchingUp.store (false, std::memory_order_relaxed);
-}
+void StudioAudioProcessor::catchUpWithAudioThread() { rangedParameters.catchUp(); }
 
 void StudioAudioProcessor::updateLatency()
 {

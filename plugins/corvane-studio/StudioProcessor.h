@@ -1,13 +1,12 @@
 #pragma once
 
+#include "AudioThreadParameters.h"
 #include "StudioMeterFeed.h"
 #include "StudioParameters.h"
 #include "StudioSignalPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <atomic>
 
 // Corvane Studio as a plug-in: the host's parameters, state, layouts and latency
 // around the engine's Studio signal path, and the figures its editor shows.
@@ -44,7 +43,7 @@ public:
     void setFromAudioThread (corvane::studio::ParameterIndex index, float normalisedValue) noexcept;
     void catchUpWithAudioThread();
 
-    juce::RangedAudioParameter& parameter (corvane::studio::ParameterIndex index) const noexcept { return *rangedParameters[index]; }
+    juce::RangedAudioParameter& parameter (corvane::studio::ParameterIndex index) const noexcept { return rangedParameters[index]; }
 
     // setStateInformation, telling whether the block was taken.
     bool restoreState (const void* data, int sizeInBytes);
@@ -74,8 +73,7 @@ private:
     // The bypassed signal, delayed as long as the latency the host compensates.
     juce::AudioBuffer<float> bypassDelay;
     int bypassWrite = 0;
-    std::array<juce::RangedAudioParameter*, corvane::studio::numParameters> rangedParameters{};
-    std::atomic<bool> catchingUp{ false };
+    AudioThreadParameters<corvane::studio::numParameters> rangedParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StudioAudioProcessor)
 };

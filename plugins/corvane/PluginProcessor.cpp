@@ -9,11 +9,8 @@ CorvaneAudioProcessor::CorvaneAudioProcessor() :
     AudioProcessor (BusesProperties()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    valueTreeState (*this, nullptr, corvane::state::corvaneFormat.rootType, createParameterLayout())
+    valueTreeState (*this, nullptr, corvane::state::corvaneFormat.rootType, createParameterLayout()), rangedParameters (*this)
 {
-    for (size_t i = 0; i < rangedParameters.size(); ++i)
-        rangedParameters[i] = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[static_cast<int> (i)]);
-
     // Listening starts only once every member exists.
     valueTreeState.addParameterListener (punchID, this);
     valueTreeState.addParameterListener (speedID, this);
@@ -107,26 +104,15 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void CorvaneAudioProcessor::parameterChanged (const juce::String&, float)
 {
-    if (!catchingUp.load (std::memory_order_relaxed))
+    if (!rangedParameters.isCatchingUp())
         updateParameters();
 }
 
 void CorvaneAudioProcessor::setFromAudioThread (corvane::ParameterIndex index, float normalisedValue) noexcept
 {
-    auto& target = parameter (index);
-    target.setValue (normalisedValue);
-    // The container's own conversion of what the parameter keeps.
-    signalPath.post (index, target.convertFrom0to1 (target.getValue()));
+    signalPath.post (index, rangedParameters.setFromAudioThread (index, normalisedValue));
 }
 
-void CorvaneAudioProcessor::catchUpWithAudioThread()
-{
-    catchingUp.store (true, std::memory_order_relaxed);
-
-    for (auto* parameter : rangedParameters)
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-
-    catchingUp.store (false, std::memory_order_relaxed);
-}
+void CorvaneAudioProcessor::catchUpWithAudioThread() { rangedParameters.catchUp(); }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new CorvaneAudioProcessor(); }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "AudioThreadParameters.h"
 #include "Parameters.h"
 #include "SignalPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <atomic>
 
 // The transient designer as a plug-in: the host's parameters, state and layouts
 // around the engine's signal path.
@@ -50,7 +49,7 @@ public:
     void catchUpWithAudioThread();
 
     // A parameter, by its place in the parameter table.
-    juce::RangedAudioParameter& parameter (corvane::ParameterIndex index) const noexcept { return *rangedParameters[index]; }
+    juce::RangedAudioParameter& parameter (corvane::ParameterIndex index) const noexcept { return rangedParameters[index]; }
 
     // setStateInformation, telling whether the block was taken (a refused block
     // changes nothing). For tools that must report a damaged state.
@@ -75,8 +74,7 @@ private:
 
     // The sound itself; the parameters reach it only through post().
     corvane::SignalPath signalPath;
-    std::array<juce::RangedAudioParameter*, corvane::numParameters> rangedParameters{};
-    std::atomic<bool> catchingUp{ false };
+    AudioThreadParameters<corvane::numParameters> rangedParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };
