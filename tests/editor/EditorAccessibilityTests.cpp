@@ -67,17 +67,8 @@ TEST (EditorAccessibility, FocusGoesThroughTheControlsInTheParametersOrder)
     }
 
     // What a screen reader lists and steps through.
-    juce::StringArray titles;
-    for (auto* child : h.editor->getAccessibilityHandler()->getChildren())
-        titles.add (child->getTitle());
-    EXPECT_EQ (titles, names);
-
-    const auto traverser = h.editor->createFocusTraverser();
-    std::vector<juce::Component*> visited;
-    for (auto* c = traverser->getDefaultComponent (h.editor.get()); c != nullptr && visited.size() < 20;
-         c = traverser->getNextComponent (c))
-        visited.push_back (c);
-    EXPECT_EQ (visited, expected);
+    EXPECT_EQ (EditorHarness::accessibleTitles (*h.editor), names);
+    EXPECT_EQ (EditorHarness::screenReaderOrder (*h.editor, 20, false), expected);
 
     // What the Tab key steps through.
     EXPECT_EQ (h.editor->createKeyboardFocusTraverser()->getAllComponents (h.editor.get()), expected);

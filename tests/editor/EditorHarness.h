@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // Indices for EditorHarness::knob and EditorHarness::box.
 enum KnobIndex
 {
@@ -44,6 +46,28 @@ public:
     {
         auto* label = knobTextBox (slider);
         return label != nullptr ? label->getText() : "<no text box>";
+    }
+
+    // What a screen reader lists of an editor: its accessible children's titles.
+    static juce::StringArray accessibleTitles (juce::Component& editor)
+    {
+        juce::StringArray titles;
+        for (auto* child : editor.getAccessibilityHandler()->getChildren())
+            titles.add (child->getTitle());
+        return titles;
+    }
+
+    // The order a screen reader steps through an editor in (at most `limit` steps),
+    // every component or only those it reads.
+    static std::vector<juce::Component*> screenReaderOrder (juce::Component& editor, size_t limit, bool onlyAccessible)
+    {
+        const auto traverser = editor.createFocusTraverser();
+        std::vector<juce::Component*> visited;
+        for (auto* c = traverser->getDefaultComponent (&editor); c != nullptr && visited.size() < limit;
+             c = traverser->getNextComponent (c))
+            if (!onlyAccessible || c->isAccessible())
+                visited.push_back (c);
+        return visited;
     }
 
     // Runs the message loop until `done` holds or a generous limit passes.

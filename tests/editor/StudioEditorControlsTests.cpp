@@ -101,19 +101,10 @@ TEST (StudioEditorAccessibility, FocusGoesThroughTheControlsInTheParametersOrder
 
     // What a screen reader lists and steps through: the controls alone (the view
     // and the meters have nothing to set), the value texts inside their knobs.
-    juce::StringArray titles;
-    for (auto* child : h.editor->getAccessibilityHandler()->getChildren())
-        titles.add (child->getTitle());
-    EXPECT_EQ (titles, names);
+    EXPECT_EQ (EditorHarness::accessibleTitles (*h.editor), names);
 
     // The order a screen reader steps in: the controls, then what it skips.
-    const auto traverser = h.editor->createFocusTraverser();
-    std::vector<juce::Component*> visited;
-    for (auto* c = traverser->getDefaultComponent (h.editor.get()); c != nullptr && visited.size() < 30;
-         c = traverser->getNextComponent (c))
-        if (c->isAccessible())
-            visited.push_back (c);
-    EXPECT_EQ (visited, expected);
+    EXPECT_EQ (EditorHarness::screenReaderOrder (*h.editor, 30, true), expected);
 
     // What the Tab key steps through.
     EXPECT_EQ (h.editor->createKeyboardFocusTraverser()->getAllComponents (h.editor.get()), expected);
